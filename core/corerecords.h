@@ -1,0 +1,2 @@
+#pragma once
+// Plain records of the numerics library.
