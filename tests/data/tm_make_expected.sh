@@ -3,6 +3,9 @@
 # Inputs: zinc fingers 1sp1, 1sp2, 3znf, 5znf (package mustang-testdata) and
 # the CA atoms of lactate dehydrogenase chains 1ldm A and 1i10 A (package
 # theseus-examples). TMscore matches residues by residue number.
+# The CA files were cut from the packaged entries with
+#   zcat /usr/share/doc/theseus/examples/ldh/1ldm_A.pdb.gz | grep -E '^ATOM.{8} CA ' > tm_1ldm_A_ca.pdb
+# (likewise 1i10_A) followed by an END line; the zinc fingers are copied whole.
 # One line per pair:
 #   model native len tmscore d0 nsel5 t1 u11 u12 u13 t2 u21 u22 u23 t3 u31 u32 u33
 # where native = t + u model is the superposition TMscore prints, len the

@@ -1,0 +1,32 @@
+// vostrim: refines the main chain of one protein model by Monte Carlo descent
+// restrained to a reference model.
+//
+//   vostrim data_dir bin_dir ini_name ref_name ran_num
+//
+// Exit status: 1 when the run completed (the refined model is data_dir/mc<ini_name>),
+// 2 on a usage error or a failed run (one line on standard error names the
+// problem).
+
+#include <cstdio>
+
+#include "pipelines/SubFunction.h"
+#include "pipelines/seedrun.h"
+
+namespace {
+constexpr int kCompleted = 1;
+constexpr int kFailed = 2;
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SubFunction sf;
+    if (argc != 6) {
+        std::printf("usage: ./vostrim data_dir bin_dir ini_name ref_name ran_num\n");
+        return kFailed;
+    }
+    int ran_num = seedfromtext(argv[5]);
+    // -1.0 hours: the default limit of 24 hours of processor time.
+    bool done = sf.refinemainchain(argv[1], argv[2], argv[3], argv[4], ran_num, -1.0);
+    std::fflush(stdout);
+    return done ? kCompleted : kFailed;
+}

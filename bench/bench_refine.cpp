@@ -1,0 +1,132 @@
+// Whole main-chain refinement cycles on real chains of 108 (cytochrome c) and
+// 312 residues (lactate dehydrogenase), prepared as a vostrim run prepares its
+// model: perturbed starting model, native reference, knowledge base, seed 5.
+//
+// BM_RefineCycle: one cycle of the refinement loop (a Monte Carlo step, the
+// acceptance bookkeeping, and every 200th acceptance the weight raise and
+// rescoring; no file is written). Counters: cycles per second, microseconds
+// of CPU per cycle, and the ratio of one cycle to one full energy evaluation.
+// BM_FullEnergy: one full main-chain energy evaluation of the same model.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chain/ParseSeq.h"
+#include "chain/chainrecords.h"
+#include "core/fileio.h"
+#include "engine/Quendral.h"
+#include "pipelines/SubFunction.h"
+#include "pipelines/seedrun.h"
+#include "structure/MCSimulation.h"
+#include "structure/ParsePDB.h"
+
+namespace {
+
+const char* const kChains[] = {"d1cih", "1a5z"};
+
+// One prepared run: the objects of a vostrim run up to its first cycle.
+struct preparedrun {
+    ParsePDB pdb, ref;
+    ParseSeq ps;
+    MCSimulation mc;
+    Quendral qd;
+    std::vector<point3f> model;
+    int L = 0;
+    double E = 0;
+    int eff = 0;
+    double energyseconds = 0;  // CPU seconds of one full energy evaluation
+};
+
+double cpuseconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+preparedrun* prepare(int which)
+{
+    static std::unique_ptr<preparedrun> runs[2];
+    if (runs[which]) return runs[which].get();
+    auto run = std::make_unique<preparedrun>();
+    const std::string dir = std::string(REFINE_TESTDATA) + "/pipelines/";
+    const std::string start = dir + kChains[which] + "_start.pdb";
+    const std::string native = dir + kChains[which] + "_native.pdb";
+    if (!run->pdb.loadpdb(start.c_str())) return nullptr;
+    run->pdb.extractbb(0, 0, 3);
+    run->ps.pdb2seq(run->pdb.bb, run->pdb.numbb);
+    run->L = run->ps.seqnum;
+    run->ref.loadpdb(native.c_str());
+    run->ref.extractbb(0, 0, 3);
+    run->qd.setinitialarray(run->L);
+    run->qd.getinitcontact(run->ref.atoms, run->ref.bb, run->ref.numbb, run->pdb.bb,
+                           run->pdb.numbb, run->L);
+    seedrun(5, SubFunction::seeds);
+    SubFunction::loadtables(REFINE_KBDIR, run->ps, run->qd, run->mc);
+    run->model.resize(run->L);
+    point3f* mp = run->model.data();
+    mp[0].tor[0] = -360;
+    mp[0].leng[0] = -1;
+    SubFunction::fillmodel(run->pdb, run->ps, mp, true);
+    run->qd.wt = 5000;
+    run->ps.str2tor(mp, run->L, 3);
+    run->ps.tor2strsg(mp, run->L, run->ps.sgpos2);
+    run->E = run->qd.calcrmsdenergy(mp, run->L);
+    run->ps.calcstype(mp, run->L);
+
+    // Cost of one full evaluation, on a copy so the model stays as it is.
+    std::vector<point3f> copy = run->model;
+    const int reps = 200;
+    double t0 = cpuseconds();
+    for (int k = 0; k < reps; k++) benchmark::DoNotOptimize(run->qd.calcrmsdenergy(copy.data(), run->L));
+    run->energyseconds = (cpuseconds() - t0) / reps;
+    run->E = run->qd.calcrmsdenergy(mp, run->L);  // term slots of the current model again
+    runs[which] = std::move(run);
+    return runs[which].get();
+}
+
+void BM_RefineCycle(benchmark::State& state)
+{
+    preparedrun* run = prepare(static_cast<int>(state.range(0)));
+    if (!run) {
+        state.SkipWithError("test data missing");
+        return;
+    }
+    point3f* mp = run->model.data();
+    const double t0 = cpuseconds();
+    for (auto _ : state) {
+        double Enew = run->E;
+        int movetype = 0;
+        if (run->qd.mcfragsweepcom(mp, run->L, run->E, &Enew, &movetype)) {
+            run->eff++;
+            run->E = Enew;
+            if (run->eff % 200 == 0) {
+                run->qd.wt = SubFunction::raiseweight(run->qd.wt);
+                run->E = run->qd.calcrmsdenergy(mp, run->L);
+            }
+        }
+    }
+    const double cycleseconds = (cpuseconds() - t0) / static_cast<double>(state.iterations());
+    state.SetLabel(std::string(kChains[state.range(0)]) + " " + std::to_string(run->L) + " residues");
+    state.counters["cycles_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["us_per_cycle"] = cycleseconds * 1e6;
+    state.counters["cycle_over_energy"] = cycleseconds / run->energyseconds;
+}
+BENCHMARK(BM_RefineCycle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+void BM_FullEnergy(benchmark::State& state)
+{
+    preparedrun* run = prepare(static_cast<int>(state.range(0)));
+    if (!run) {
+        state.SkipWithError("test data missing");
+        return;
+    }
+    std::vector<point3f> copy = run->model;
+    for (auto _ : state) benchmark::DoNotOptimize(run->qd.calcrmsdenergy(copy.data(), run->L));
+    run->E = run->qd.calcrmsdenergy(run->model.data(), run->L);
+    state.SetLabel(std::string(kChains[state.range(0)]) + " " + std::to_string(run->L) + " residues");
+}
+BENCHMARK(BM_FullEnergy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

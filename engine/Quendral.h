@@ -1,0 +1,277 @@
+#pragma once
+// Quendral: the refinement engine. One object scores a protein model with the
+// knowledge-based energy and changes it by Monte Carlo moves. It works on the
+// main-chain model (an array of point3f, one per residue) and, with the
+// full-atom members, on the full-atom model (residueatoms).
+//
+// Life of an engine: construct -> size (setinitialarray) -> restraints
+// (getinitcontact) -> the pipeline lends the knowledge tables and sets wt ->
+// evaluations (calcrmsdenergy) and Monte Carlo steps -> destroy.
+// Every per-residue array holds exactly the n residues given to the sizing
+// call; all operations must be called with that n.
+//
+// Borrowed tables (sgpos, phipsidis, pola, pairpot, tordis, phipsiprob) are
+// pointer copies of tables that other objects loaded and own: the engine reads
+// them and never frees them. Everything else is owned here.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "chain/ParseSeq.h"
+#include "chain/chainrecords.h"
+#include "core/BasicFunc.h"
+#include "engine/enginerecords.h"
+#include "fragments/fragrecords.h"  // paainfo: restraint records
+#include "structure/ParsePDB.h"
+
+class Quendral {
+public:
+    Quendral();
+    virtual ~Quendral();
+    Quendral(const Quendral&) = delete;
+    Quendral& operator=(const Quendral&) = delete;
+
+    // ---- energy components ----
+    // Components of the model evaluated last (trial or accepted); slots 0-19
+    // are zeroed and refilled by each main-chain evaluation:
+    // 0 restraint, 1 0.3 x angle violations, 2 0.5 x length violations,
+    // 3 clash score, 4 4 x Ramachandran outliers, 5 5 x H-bond result,
+    // 6 0.1 x continuous H-bond result, 7 residues predicted H/E but coil by
+    // H-bonds, 8 minus the residues helical by H-bonds.
+    double ene[NUMENE];
+    // Components of the last accepted model (copied from ene by a sweep).
+    double eneacc[NUMENE];
+
+    // ---- borrowed main-chain table ----
+    // Side-chain centroid placement tables of ParseSeq (root of sgpos2: 6 tables
+    // x 20 residue types x phi bin x psi bin), handed to ParseSeq::tor2strsg.
+    double**** sgpos;
+
+    // ---- reference restraints ----
+    int numcont;                        // number of restraint records
+    std::vector<paainfo> initcont;      // restraint records 0..numcont-1
+    std::vector<contpair> contlist;     // the same restraints in compact form
+    std::vector<double> refca;          // reference CA: x block, y block, z block
+    std::vector<double> modelca;        // scratch model CA, same layout
+    int numref;                         // reference residues matched to the model
+    std::vector<unsigned char> refsel;  // 1 for a model residue with a matched reference
+
+    // ---- term slots ----
+    // Slot k: termnum[k] count, termene[k] energy total, termres[k] per-residue
+    // flags or a list of residue indices, termval[k] per-residue values or, on
+    // the main chain, the cumulative position distributions (slots 0-10).
+    // Main-chain slots: 0-2 bond angles CA-C-N, C-N-CA, N-CA-C (lists);
+    // 3-6 bond lengths C-N, N-CA, CA-C, CA-CA (lists); 7 Ramachandran outliers
+    // (list); 8 clashing residues (list); 20-28 per-residue 0/1 flags of slots
+    // 0-8 (termres); termnum 20-30 counts of the eleven position kinds.
+    // The *bak arrays are the copies a move saves before it changes the trial
+    // model and restores when the trial is rejected.
+    int termnum[NUMSLOT];
+    double termene[NUMSLOT];
+    std::vector<int> termres[NUMSLOT];
+    std::vector<double> termval[NUMSLOT];
+    int termnumbak[NUMSLOT];
+    double termenebak[NUMSLOT];
+    std::vector<int> termresbak[NUMSLOT];
+    std::vector<double> termvalbak[NUMSLOT];
+
+    // ---- main-chain trial model ----
+    std::vector<point3f> trialmc;
+
+    // ---- Ramachandran tables ----
+    // Per class (0 other, 1 GLY, 2 PRO, 3 pre-PRO): 360 rows (phi, whole
+    // degrees) of 360 columns (psi). ramaflag: 1 outlier, 0 allowed,
+    // -1 favoured; ramaene: log(0.0001) - log(p), 0 or negative. Null until
+    // loaded; a term never reads a table that is null.
+    std::unique_ptr<int32_t[][RAMAGRID]> ramaflag[NUMRAMACLASS];
+    std::unique_ptr<double[][RAMAGRID]> ramaene[NUMRAMACLASS];
+    // Count tables of the older text loader (loadrama); nothing reads them.
+    std::unique_ptr<unsigned char[][RAMAGRID]> ramaseen;
+    std::unique_ptr<double[][RAMAGRID]> ramalog;
+
+    // ---- borrowed tables of the main-chain pipeline that nothing here reads ----
+    double** phipsidis[60];     // ParseSeq::phipsiss tables (180 x 180)
+    double* pola[20][100];      // ParseSeq::polatab rows (61 values)
+    double*** pairpot;          // pair-energy table [160][160][bins]
+
+    // Accepted [0] and rejected [1] moves per move-statistics index.
+    int movestat[20][2];
+
+    // ---- borrowed sampling tables of the moves ----
+    double* tordis;             // joint phi/psi cumulative table, 129600 entries
+    double* phipsiprob[8][20];  // ParseSeq phi/psi sampling rows (360 entries)
+
+    // Restraint weight multiplied into the restraint term.
+    double wt;
+
+    // ---- member objects ----
+    ParseSeq ps;    // chain builders
+    BasicFunc bf;   // numerics
+    ParsePDB pp;    // superposition
+
+    // Pipeline's current cycle number; nothing in the engine reads it.
+    int cycle;
+
+    // ---- sizing ----
+    // (Re)allocates the main-chain working state for n residues: trial model,
+    // the 60 term slots and their saved copies, reference CA arrays, cleared
+    // reference flags, and the evaluation scratch.
+    void setinitialarray(int n);
+
+    // ---- restraint to the reference model ----
+    // Records a restraint for every pair of reference residues that are in the
+    // model (matched by residue number) and lie more than one residue apart
+    // in the model; appends to the restraints already present.
+    void getinitcontact(atom* refatoms, boneinfo* refres, int nref, boneinfo* modres,
+                        int nmod, int n);
+    // wt x mean over the restraints of |d(i,j) - d0| / sigma (CA-CA, angstroms).
+    double energyinitcontact(point3f* model, int n);
+    // 5 x RMSD^2 of the matched CA after superposition onto the reference.
+    double energypartialrmsd(point3f* model, int n);
+
+    // ---- Ramachandran tables and term ----
+    // Loads the four classes' flags and energies from the binary file
+    // (4 x 360 x 360 int32, then 4 x 360 x 360 float64, little-endian).
+    bool loadramadukebn(const char* path);
+    // Builds the same tables from the text files "rama500-%d.data" in dir.
+    bool loadramaduke(const char* dir);
+    // Older count list of (phi, psi, count) lines into ramaseen/ramalog.
+    bool loadrama(const char* path);
+    // Number of outliers of residues 1..n-2; *energy receives the energy sum.
+    int energyrama(point3f* chain, int n, double* energy);
+    // Class of residue i (1 <= i <= n-2): 1 GLY, 2 PRO, 3 before a PRO, else 0.
+    static int ramaclass(const point3f* chain, int i);
+    // Table cell of an angle in degrees: truncated toward zero, clamped to
+    // 0..359 (a negative or NaN angle gives 0).
+    static int ramaindex(float angle);
+
+    // ---- main-chain total energy ----
+    // Completes the derived atoms, runs every main-chain term, fills ene[0..8]
+    // and the position distributions; returns the total (lower is better).
+    double calcrmsdenergy(point3f* model, int n);
+    int energyss2(point3f* model, int n);
+    int energycontinuoushb2(point3f* model, int n);
+
+    // ---- bond-length and bond-angle terms (main chain) ----
+    // Violations of C-N, N-CA, CA-C and CA-CA outside their windows; *dev
+    // receives the summed deviation (angstroms).
+    int energybondlength(point3f* model, int n, double* dev);
+    // Violations of CA-C-N, C-N-CA, N-CA-C and O-C-N; *dev in degrees.
+    int energybondangle(point3f* model, int n, double* dev);
+    int energybondlength2(point3f* model, int n);
+    int energybondangle2(point3f* model, int n);
+
+    // ---- backbone hydrogen-bond terms (main chain) ----
+    // Finds helix and sheet bonds, rewrites hbpart/hbpartx/hbene/sshb of every
+    // residue; *helixE and *sheetE receive the bond energy sums; returns
+    // minus (sheet partner entries + helical residues).
+    int energyhbondnhoc2(point3f* model, int n, double* helixE, double* sheetE);
+    int energyhbondnhoc(point3f* model, int n, double* helixE, double* sheetE);
+    // Minus the ladder-continuity score over the partners left by the above.
+    int energycontinuoushb(point3f* model, int n);
+
+    // ---- main-chain clash terms ----
+    // 5 x close CA-CA contacts + stretched CA-CA links + clashing residues;
+    // *overlap receives the summed overlap (angstrom^2). Uses a cell list.
+    int energyclash(point3f* model, int n, double* overlap);
+    // The same result by visiting every residue pair (kept to check the above).
+    int energyclashplain(point3f* model, int n, double* overlap);
+    // Number of clashing atom pairs among CA, N, C, O (margin 0.01 angstrom^2).
+    int energyclash2(point3f* model, int n);
+
+    // ---- main-chain Monte Carlo: repair, moves, sweep ----
+    // Rows of movestat, one per move kind (accepted [0], rejected [1]).
+    enum movestatidx : int {
+        msang = 0,   // bond angles: 0 + angle index (0-2)
+        mslen = 3,   // bond lengths: 3 + bond index (0-2)
+        msome = 6, mstor = 7, msphi = 8, mspsi = 9, msrot = 10, mslmp = 11,
+        mssft = 12,  // shift and translation
+        mshel = 13, msrub = 14, mspos = 15
+    };
+
+    // Local geometry repair of the trial model. singlemoveLMP pulls one
+    // backbone atom of residues i-1, i onto its neighbour's target distance
+    // (type 0-6, direction 0 moves the later atom, 1 the earlier one);
+    // mcfragsweepLMP2 repairs residues from..to-1 of trialmc (the array and n
+    // are not read) until every distance window holds, at most 2000 attempts.
+    // Callers keep 1 <= from and to <= n-1.
+    void singlemoveLMP(point3f* model, int i, int type, int direction);
+    void singlemoveLMP(residueatoms* model, int i, int type, int direction);
+    bool mcfragsweepLMP2(point3f* model, int n, int from, int to);
+
+    // Main-chain moves: each perturbs a copy of model in trialmc, rescores it
+    // and keeps it only when its total is strictly below ecur. Result 1 when
+    // accepted (model then holds the trial); *enew receives the trial's total
+    // whenever one was scored. A rejected move leaves model and every term
+    // slot as they were.
+    int movementang(point3f* model, int n, double ecur, double* enew);
+    int movementlen(point3f* model, int n, double ecur, double* enew);
+    int movementome(point3f* model, int n, double ecur, double* enew);
+    int movementtor(point3f* model, int n, double ecur, double* enew);
+    int movementphi(point3f* model, int n, double ecur, double* enew);
+    int movementpsi(point3f* model, int n, double ecur, double* enew);
+    int movementrot(point3f* model, int n, double ecur, double* enew);
+    int movementlmp(point3f* model, int n, double ecur, double* enew);
+    int movementsft(point3f* model, int n, double ecur, double* enew);
+    int movementtra(point3f* model, int n, double ecur, double* enew);
+    int movementpos(point3f* model, int n, double ecur, double* enew);
+    int movementhel(point3f* model, int n, double ecur, double* enew);
+    int movementrub(point3f* model, int n, double ecur, double* enew);
+
+    // One greedy Monte Carlo step: adapts the move-type table to the current
+    // violation counts, draws a move type (*movetype) and runs that move.
+    // On acceptance eneacc receives the accepted components.
+    bool mcfragsweepcom(point3f* model, int n, double ecur, double* enew, int* movetype);
+    // Rewrites the cumulative move-type table (ntype + 1 entries) from the
+    // position-kind counts termnum[20..30] of the current model.
+    void getmovratio(int ntype, double* table, int n);
+
+    // Cumulative base probabilities of the eleven main-chain move types.
+    static const double movratio[12];
+
+    // Helpers of the moves above (internal to the move set).
+    // Residue choice of the moves: draws from position kind `kind` when it has
+    // violations, else uniformly (coil residues always, others one time in
+    // ten). firstres 1 draws the uniform residue from 1..n-1. Returns 1 with
+    // *pos from the violation branch, 2 from the uniform branch, 0 when the
+    // move gives up.
+    int pickresidue(point3f* model, int n, int kind, int firstres, int* pos);
+    // Copies model into trialmc and saves the term slots.
+    void begintrial(point3f* model, int n);
+    // Scores trialmc; keeps it (1) when strictly below ecur, else restores
+    // the term slots (0). Counts the outcome in movestat[idx].
+    int endtrial(point3f* model, int n, double ecur, double* enew, int idx);
+    // Counts a rejection of a move that gave up before scoring.
+    int giveup(int idx);
+    // Rebuilds trialmc from residue r, or the whole chain when r < limit.
+    void rebuildfrom(int n, int r, int limit, const char* what);
+    // Segment of the shift and translation moves (kind 8); false: give up.
+    bool pickshiftsegment(point3f* model, int n, int* start, int* end);
+    // Shared end of sft and tra: closes both seams, re-measures, rebuilds.
+    int closeseams(point3f* model, int n, double ecur, double* enew, int start, int end);
+    // Repair sweeps over residues from..to of a trial model (at most
+    // maxsweeps sweeps of 14 random single repairs per residue); true when
+    // every window holds. The full-atom form serves the full-atom moves.
+    bool repairwindow(point3f* m, int from, int to, int maxsweeps);
+    bool repairwindow(residueatoms* m, int from, int to, int maxsweeps);
+    // ---- end main-chain Monte Carlo ----
+
+private:
+    int numres;                              // n of the last sizing call
+    // Evaluation scratch, sized by setinitialarray; an evaluation allocates
+    // nothing once the buffers have reached their working size.
+    std::vector<unsigned char> clashflag;    // per residue: takes part in a clash
+    std::vector<int> helixmark;              // per residue: helix mark of the H-bond pass
+    std::vector<int> hbtable;                // n x 2 partner table of the ladder score
+    std::vector<double> clashatoms;          // per residue CA N C O CB centroid, x y z each
+    std::vector<double> clashrad;            // per residue: radii and reaches of the clash term
+    std::vector<int> cellhead;               // cell list: first residue of each cell
+    std::vector<int> cellnext;               // cell list: next residue in the same cell
+    std::vector<clashhit> clashhits;         // overlapping atom pairs of one evaluation
+    std::vector<double> cax, cay, caz;       // model CA coordinates of one evaluation
+    std::vector<double> carho;               // per residue: reach of the clash term from its CA
+
+    void clashpair(int lo, int hi, int* close);
+    int clashpublish(int n, double* overlap, int close, int stretched);
+};

@@ -1,0 +1,157 @@
+// Bond-length and bond-angle terms of the main-chain model: each backbone
+// length (angstroms) and angle (degrees) is tested against the window
+// [min, max] of its ideal-geometry row; a value outside violates by its linear
+// distance to the window. Rows are chosen by residue i's own type (GLY, PRO or
+// general); a quantity spanning residues i-1 and i belongs to residue i.
+//
+// Main-chain slots: termnum[k] violations of kind k, termres[k] the violating
+// residues in ascending order, termres[20 + k][i] 0/1 per residue. Kinds:
+// 0 CA(i-1)-C(i-1)-N(i), 1 C(i-1)-N(i)-CA(i), 2 N-CA-C, 3 C(i-1)-N(i), 4 N-CA,
+// 5 CA-C, 6 CA(i-1)-CA(i).
+
+#include "engine/Quendral.h"
+
+#include <cmath>
+
+#include "core/CommonPara.h"
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+// Row of a residue type within a group of three (general, GLY, PRO).
+inline int typerow(int aaind, int general, int gly, int pro)
+{
+    if (aaind == 5) return gly;
+    if (aaind == 12) return pro;
+    return general;
+}
+
+// Flat bottom, linear outside; a bound itself and a NaN do not violate.
+inline bool violates(double x, double lo, double hi, double* dev)
+{
+    if (x < lo) {
+        *dev = lo - x;
+        return true;
+    }
+    if (x > hi) {
+        *dev = x - hi;
+        return true;
+    }
+    *dev = 0.0;
+    return false;
+}
+
+inline double cadistance(const point3f& a, const point3f& b)
+{
+    double dx = static_cast<double>(b.ptca[0]) - static_cast<double>(a.ptca[0]);
+    double dy = static_cast<double>(b.ptca[1]) - static_cast<double>(a.ptca[1]);
+    double dz = static_cast<double>(b.ptca[2]) - static_cast<double>(a.ptca[2]);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The value and row of kind k (0..6) for residue i; `general` selects the
+// count-only variants, which use the general rows for every type.
+struct bondkind {
+    int first;          // first residue tested
+    const double (*table)[4];
+    int rows[3];        // general, GLY, PRO
+};
+
+const bondkind kinds[7] = {
+    {1, stdangle, {1, 4, 7}},   {1, stdangle, {2, 5, 8}},   {0, stdangle, {0, 3, 6}},
+    {1, stdlength, {2, 6, 9}},  {0, stdlength, {0, 4, 7}},  {0, stdlength, {1, 5, 8}},
+    {1, stdlength, {3, 3, 3}},
+};
+
+inline double kindvalue(const point3f* m, int k, int i)
+{
+    switch (k) {
+    case 0: return m[i].angl[0];
+    case 1: return m[i].angl[1];
+    case 2: return m[i].angl[2];
+    case 3: return m[i].leng[0];
+    case 4: return m[i].leng[1];
+    case 5: return m[i].leng[2];
+    default: return cadistance(m[i - 1], m[i]);
+    }
+}
+
+}  // namespace
+
+// Tests kind k over its residues: fills slot k and flag slot 20 + k and adds
+// the deviations to *sum (when given). Returns termnum[k].
+static int bondpass(int k, const point3f* m, int n, bool general, int* num, int* list,
+                    int* flags, double* sum)
+{
+    const bondkind& kd = kinds[k];
+    *num = 0;
+    for (int i = 0; i < n; i++) flags[i] = 0;
+    for (int i = kd.first; i < n; i++) {
+        int row = general ? kd.rows[0] : typerow(m[i].aaind, kd.rows[0], kd.rows[1], kd.rows[2]);
+        double dev;
+        if (!violates(kindvalue(m, k, i), kd.table[row][2], kd.table[row][3], &dev)) continue;
+        list[*num] = i;
+        (*num)++;
+        flags[i] = 1;
+        if (sum) *sum += dev;
+    }
+    return *num;
+}
+
+int Quendral::energybondlength(point3f* model, int n, double* dev)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int k = 3; k <= 6; k++)
+        count += bondpass(k, model, n, false, &termnum[k], termres[k].data(),
+                          termres[20 + k].data(), &sum);
+    *dev = sum;
+    return count;
+}
+
+int Quendral::energybondangle(point3f* model, int n, double* dev)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int k = 0; k <= 2; k++)
+        count += bondpass(k, model, n, false, &termnum[k], termres[k].data(),
+                          termres[20 + k].data(), &sum);
+    // O(i-1)-C(i-1)-N(i): counted and summed, kept in no slot.
+    for (int i = 1; i < n; i++) {
+        const point3f& p = model[i - 1];
+        point3d co = bf.setv(static_cast<double>(p.pto[0]) - p.ptc[0],
+                             static_cast<double>(p.pto[1]) - p.ptc[1],
+                             static_cast<double>(p.pto[2]) - p.ptc[2]);
+        point3d cn = bf.setv(static_cast<double>(model[i].ptn[0]) - p.ptc[0],
+                             static_cast<double>(model[i].ptn[1]) - p.ptc[1],
+                             static_cast<double>(model[i].ptn[2]) - p.ptc[2]);
+        double ang = bf.angv(co, cn) * 180.0 / pi;
+        int row = typerow(model[i].aaind, 12, 13, 14);
+        double d;
+        if (violates(ang, stdangle[row][2], stdangle[row][3], &d)) {
+            sum += d;
+            count++;
+        }
+    }
+    *dev = sum;
+    return count;
+}
+
+int Quendral::energybondlength2(point3f* model, int n)
+{
+    int count = 0;
+    for (int k = 3; k <= 6; k++)
+        count += bondpass(k, model, n, true, &termnum[k], termres[k].data(),
+                          termres[20 + k].data(), nullptr);
+    return count;
+}
+
+int Quendral::energybondangle2(point3f* model, int n)
+{
+    int count = 0;
+    for (int k = 0; k <= 2; k++)
+        count += bondpass(k, model, n, true, &termnum[k], termres[k].data(),
+                          termres[20 + k].data(), nullptr);
+    return count;
+}

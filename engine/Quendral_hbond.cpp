@@ -1,0 +1,304 @@
+// Backbone hydrogen-bond terms of the main-chain model. Helix bonds
+// O(i)...H-N(i+3) and O(i)...H-N(i+4) mark residues i..i+3 helical ('H');
+// sheet bridges between residues i and j (j >= i+3, neither helical) of four
+// pairing kinds (0, 1 parallel; 2, 3 antiparallel) give up to two partners per
+// residue ('E'). Each bond is scored by a sum of log-Gaussians of its
+// geometry (distances in angstroms, angles and dihedrals in degrees).
+//
+// The partner bookkeeping of the sheet pass is kept exactly as the scoring
+// defines it, including its asymmetries: a displaced partner is cleared only
+// when its opposite slot points back, residue 0 is never cleared as a
+// displaced partner, and a displaced partner keeps its pairing kind.
+
+#include "engine/Quendral.h"
+
+#include <cmath>
+
+#include "core/CommonPara.h"
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+// -ln of the acceptance thresholds 1e-7, 5e-9, 1e-9, 2e-4.
+constexpr double ehelix = 16.118096;
+constexpr double eparallel = 19.113828;
+constexpr double eanti = 20.723266;
+constexpr double evariant = 8.517193;
+
+inline double dist(const float* a, const float* b)
+{
+    double dx = static_cast<double>(a[0]) - static_cast<double>(b[0]);
+    double dy = static_cast<double>(a[1]) - static_cast<double>(b[1]);
+    double dz = static_cast<double>(a[2]) - static_cast<double>(b[2]);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Donor and acceptor residues of the two bonds of each pairing kind of the
+// pair (i, j): bond A donor N-H(d) ... acceptor O(a), then bond B.
+struct bridgebonds {
+    int donor[2];
+    int acceptor[2];
+};
+
+inline bridgebonds bridge(int kind, int i, int j)
+{
+    switch (kind) {
+    case 0: return {{j, i + 1}, {i - 1, j}};
+    case 1: return {{i, j + 1}, {j - 1, i}};
+    case 2: return {{j + 1, i + 1}, {i - 1, j - 1}};
+    default: return {{j, i}, {i, j}};
+    }
+}
+
+}  // namespace
+
+// Angle between the vectors p1 - p0 and q1 - q0, in degrees.
+static double vecangle(BasicFunc& bf, const float* p1, const float* p0, const float* q1,
+                       const float* q0)
+{
+    point3d u = bf.setv(static_cast<double>(p1[0]) - p0[0], static_cast<double>(p1[1]) - p0[1],
+                        static_cast<double>(p1[2]) - p0[2]);
+    point3d v = bf.setv(static_cast<double>(q1[0]) - q0[0], static_cast<double>(q1[1]) - q0[1],
+                        static_cast<double>(q1[2]) - q0[2]);
+    return bf.angv(u, v) * 180.0 / pi;
+}
+
+static double dihedral(BasicFunc& bf, const float* a, const float* b, const float* c,
+                       const float* d)
+{
+    return bf.phi(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2], d[0], d[1], d[2]);
+}
+
+// Sheet pass shared by both scorings; `scale` is the energy of a perfect bridge.
+static void sheetpass(BasicFunc& bf, point3f* m, int n, const int* helixmark, double scale)
+{
+    for (int i = 1; i <= n - 5; i++) {
+        if (helixmark[i]) continue;
+        for (int j = i + 3; j <= n - 2; j++) {
+            if (helixmark[j]) continue;
+            double dx = static_cast<double>(m[i].ptca[0]) - static_cast<double>(m[j].ptca[0]);
+            double dy = static_cast<double>(m[i].ptca[1]) - static_cast<double>(m[j].ptca[1]);
+            double dz = static_cast<double>(m[i].ptca[2]) - static_cast<double>(m[j].ptca[2]);
+            double d2 = dx * dx + dy * dy + dz * dz;
+            // Quick rejection well beyond 8.0; the exact test follows.
+            if (!(d2 <= 64.01)) continue;
+            if (std::sqrt(d2) > 8.0) continue;
+
+            int kind = -1;
+            double best = 0.0, no[4][2];
+            for (int k = 0; k < 4; k++) {
+                bridgebonds bb = bridge(k, i, j);
+                no[k][0] = dist(m[bb.donor[0]].ptn, m[bb.acceptor[0]].pto);
+                no[k][1] = dist(m[bb.donor[1]].ptn, m[bb.acceptor[1]].pto);
+                double sum = no[k][0] + no[k][1];
+                if (kind < 0 || sum < best) {
+                    kind = k;
+                    best = sum;
+                }
+            }
+            if (!(no[kind][0] <= 6.8 && no[kind][1] <= 6.8)) continue;
+
+            bridgebonds bb = bridge(kind, i, j);
+            int row = kind + 2;
+            double s = 0.0;
+            for (int b = 0; b < 2; b++) {
+                const point3f& dn = m[bb.donor[b]];
+                const point3f& ac = m[bb.acceptor[b]];
+                double d = dist(dn.pth, ac.pto);
+                double a = vecangle(bf, ac.ptc, ac.pto, dn.pth, ac.pto);
+                double h = vecangle(bf, dn.pth, ac.pto, dn.pth, dn.ptn);
+                s += bf.squgaussian(d, nhocstdval[row][0], nhocmeanval[row][0]);
+                s += bf.squgaussian(a, nhocstdval[row][1], nhocmeanval[row][1]);
+                s += bf.squgaussian(h, nhocstdval[row][2], nhocmeanval[row][2]);
+            }
+            double es = std::exp(s);
+            double off;
+            if (kind <= 1) {
+                if (!(es > 5e-9)) continue;
+                off = eparallel;
+            } else {
+                if (!(es > 1e-9)) continue;
+                off = eanti;
+            }
+            double e = scale * (off + std::log(es)) / off;
+
+            const int slot_i = (kind == 0 || kind == 2) ? 0 : 1;
+            const int slot_j = (kind == 1 || kind == 2) ? 0 : 1;
+            auto update = [&](int r, int partner, int s0) {
+                point3f& x = m[r];
+                if (!(e > x.hbene[s0])) return;
+                x.hbene[s0] = static_cast<float>(e);
+                int p = x.hbpart[s0];
+                if (p > 0 && m[p].hbpart[1 - s0] == r) {
+                    m[p].hbene[1 - s0] = 0.0f;
+                    m[p].hbpart[1 - s0] = -1;
+                    if (m[p].hbpart[s0] == -1) m[p].sshb = 'C';
+                }
+                x.hbpart[s0] = partner;
+                x.hbpartx[s0] = kind;
+                m[i].sshb = 'E';
+                m[j].sshb = 'E';
+            };
+            update(i, j, slot_i);
+            update(j, i, slot_j);
+        }
+    }
+}
+
+// Resets the H-bond fields, runs the helix pass given by `helix` and the
+// sheet pass, and forms the results.
+template <class HelixPass>
+static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* helixE,
+                     double* sheetE, double sheetscale, HelixPass helix)
+{
+    for (int r = 0; r < n; r++) {
+        m[r].sshb = 'C';
+        m[r].hbpart[0] = m[r].hbpart[1] = -1;
+        m[r].hbpartx[0] = m[r].hbpartx[1] = -1;
+        m[r].hbene[0] = m[r].hbene[1] = 0.0f;
+        helixmark[r] = 0;
+    }
+    double hsum = 0.0;
+    if (n >= 6) {
+        for (int i = 1; i <= n - 5; i++) {
+            double e;
+            if (!helix(i, &e)) continue;
+            hsum += e;
+            for (int k = i; k <= i + 3; k++) {
+                helixmark[k] = 1;
+                m[k].sshb = 'H';
+            }
+        }
+        sheetpass(bf, m, n, helixmark, sheetscale);
+    }
+    double ssum = 0.0;
+    int count = 0;
+    for (int r = 0; r < n; r++) {
+        ssum += m[r].hbene[0];
+        ssum += m[r].hbene[1];
+        if (m[r].hbpart[0] != -1) count++;
+        if (m[r].hbpart[1] != -1) count++;
+        if (helixmark[r]) count++;
+    }
+    *helixE = hsum;
+    *sheetE = ssum;
+    return -count;
+}
+
+int Quendral::energyhbondnhoc2(point3f* model, int n, double* helixE, double* sheetE)
+{
+    point3f* m = model;
+    auto helix = [&](int i, double* e) {
+        if (!(dist(m[i].ptca, m[i + 3].ptca) <= 6.6)) return false;
+        double c12 = dist(m[i + 1].ptca, m[i + 2].ptca);
+        if (!(c12 >= 3.4 && c12 <= 4.2)) return false;
+        double f0 = dist(m[i - 1].ptca, m[i + 2].ptca);
+        // O(i) ... H-N(i+3)
+        double h3 = dist(m[i + 3].pth, m[i].pto);
+        if (!(h3 >= 1.6 && h3 < 5.0)) return false;
+        double a3 = vecangle(bf, m[i].ptc, m[i].pto, m[i + 3].pth, m[i].pto);
+        if (!(a3 >= 70 && a3 <= 140)) return false;
+        double b3 = vecangle(bf, m[i + 3].pth, m[i].pto, m[i + 3].pth, m[i + 3].ptn);
+        double t3 = dihedral(bf, m[i + 3].ptn, m[i + 3].pth, m[i].pto, m[i].ptc);
+        if (!(t3 >= 120 && t3 <= 280)) return false;
+        // O(i) ... H-N(i+4)
+        double h4 = dist(m[i + 4].pth, m[i].pto);
+        if (!(h4 >= 1.6 && h4 < 5.0)) return false;
+        double a4 = vecangle(bf, m[i].ptc, m[i].pto, m[i + 4].pth, m[i].pto);
+        if (!(a4 >= 100 && a4 <= 170)) return false;
+        double b4 = vecangle(bf, m[i + 4].pth, m[i].pto, m[i + 4].pth, m[i + 4].ptn);
+        if (!(b4 >= 100)) return false;
+        double t4 = dihedral(bf, m[i + 4].ptn, m[i + 4].pth, m[i].pto, m[i].ptc);
+        if (!(t4 >= 100 && t4 <= 230)) return false;
+        const double f3[4] = {h3, a3, b3, t3};
+        const double f4[4] = {h4, a4, b4, t4};
+        double s = bf.squgaussian(f0, 0.3676, 5.2172);
+        for (int k = 0; k < 4; k++) s += bf.squgaussian(f3[k], nhocstdval[0][k], nhocmeanval[0][k]);
+        for (int k = 0; k < 4; k++) s += bf.squgaussian(f4[k], nhocstdval[1][k], nhocmeanval[1][k]);
+        double es = std::exp(s);
+        if (!(es > 1e-7)) return false;
+        *e = std::log(es) + ehelix;
+        return true;
+    };
+    return hbondterm(bf, model, n, helixmark.data(), helixE, sheetE, ehelix, helix);
+}
+
+int Quendral::energyhbondnhoc(point3f* model, int n, double* helixE, double* sheetE)
+{
+    point3f* m = model;
+    auto helix = [&](int i, double* e) {
+        if (!(dist(m[i].ptca, m[i + 3].ptca) <= 6.6)) return false;
+        double c12 = dist(m[i + 1].ptca, m[i + 2].ptca);
+        if (!(c12 >= 3.4 && c12 <= 4.2)) return false;
+        double f[5];
+        f[0] = dist(m[i - 1].ptca, m[i + 2].ptca);
+        f[1] = dist(m[i - 1].ptca, m[i + 4].ptca);
+        double t = dihedral(bf, m[i].ptca, m[i + 1].ptca, m[i + 2].ptca, m[i + 3].ptca);
+        f[2] = t <= 180 ? t + 180 : t - 180;
+        f[3] = dist(m[i].ptc, m[i + 4].ptn);
+        f[4] = dist(m[i].ptn, m[i + 3].ptc);
+        double h3 = dist(m[i + 3].pth, m[i].pto);
+        if (!(h3 >= 1.6 && h3 < 5.0)) return false;
+        double a3 = vecangle(bf, m[i].ptc, m[i].pto, m[i + 3].pth, m[i].pto);
+        if (!(a3 >= 70 && a3 <= 140)) return false;
+        double b3 = vecangle(bf, m[i + 3].pth, m[i].pto, m[i + 3].pth, m[i + 3].ptn);
+        double t3 = dihedral(bf, m[i + 3].ptn, m[i + 3].pth, m[i].pto, m[i].ptc);
+        if (!(t3 >= 120 && t3 <= 280)) return false;
+        const double f3[4] = {h3, a3, b3, t3};
+        double s = 0.0;
+        for (int k = 0; k < 5; k++) s += bf.squgaussian(f[k], nhochhsigma[k], nhochhmean[k]);
+        for (int k = 0; k < 4; k++) s += bf.squgaussian(f3[k], nhocstdval[0][k], nhocmeanval[0][k]);
+        if (!(std::exp(s) > 2e-4)) return false;
+        *e = s + evariant;
+        return true;
+    };
+    return hbondterm(bf, model, n, helixmark.data(), helixE, sheetE, evariant, helix);
+}
+
+int Quendral::energycontinuoushb(point3f* model, int n)
+{
+    int c = 0;
+    for (int r = 0; r < n; r++)
+        for (int s = 0; s < 2; s++) {
+            hbtable[2 * static_cast<size_t>(r) + s] = model[r].hbpart[s];
+            if (model[r].hbpart[s] != -1) c++;
+        }
+    if (c == 0) return 0;
+    int* t = hbtable.data();
+    int score = 0;
+    int scan = 0;  // entries before this one are all -1
+    while (c > 0) {
+        while (scan < 2 * n && t[scan] == -1) scan++;
+        if (scan >= 2 * n) break;
+        int r = scan / 2, s = scan % 2;
+        int p = t[scan];
+        t[scan] = -1;
+        if (r == n - 1) {
+            c -= 1;
+            score += 1;
+            continue;
+        }
+        int q = t[2 * (r + 1) + (1 - s)];
+        int dir;
+        if (q == p + 1) dir = 1;
+        else if (q == p - 1) dir = -1;
+        else {
+            c -= 1;
+            score += 1;
+            continue;
+        }
+        int k = 1;
+        int slot = 1 - s;
+        while (r + k < n) {
+            int& e = t[2 * (r + k) + slot];
+            if (e == -1 || e != p + dir * k) break;
+            e = -1;
+            k++;
+            slot = 1 - slot;
+        }
+        int len = k;
+        c -= len;
+        score += len * len;
+    }
+    return -score;
+}

@@ -1,0 +1,113 @@
+// Main-chain total energy: completes the derived atoms, runs every main-chain
+// term, stores the weighted components in ene[0..8] and builds the eleven
+// per-residue position distributions from which the moves pick a residue.
+
+#include "engine/Quendral.h"
+
+// Position kinds built from the per-residue flags F20..F28 (termres slots
+// 20-28: angles CA-C-N, C-N-CA, N-CA-C; lengths C-N, N-CA, CA-C, CA-CA;
+// Ramachandran outlier; clash). F26 of the residue after the last counts 0.
+static int positionweight(int kind, const std::vector<int>* termres, int i, int n)
+{
+    auto f = [&](int slot, int r) { return (r < n) ? termres[slot][static_cast<size_t>(r)] : 0; };
+    switch (kind) {
+    case 0: return f(20, i) + f(26, i) + f(28, i);
+    case 1: return f(21, i) + f(26, i) + f(28, i);
+    case 2: return f(22, i) + f(26, i + 1) + f(28, i);
+    case 3: return f(23, i) + f(26, i) + f(28, i);
+    case 4: return f(24, i) + f(26, i) + f(28, i);
+    case 5: return f(25, i) + f(26, i + 1) + f(28, i);
+    case 6: return f(26, i) + f(28, i);
+    case 7: return f(27, i) + f(26, i + 1) + f(28, i);
+    case 8: {
+        int s = 0;
+        for (int k = 20; k <= 28; k++) s += f(k, i);
+        return s;
+    }
+    case 9: return f(22, i) + f(26, i + 1) + f(27, i);
+    default: return f(28, i);
+    }
+}
+
+double Quendral::calcrmsdenergy(point3f* model, int n)
+{
+    for (int k = 0; k < 20; k++) ene[k] = 0.0;
+    ps.tor2strsg(model, n, sgpos);
+
+    ene[0] = energyinitcontact(model, n);
+    double da = 0.0, dl = 0.0, oc = 0.0;
+    int ca = energybondangle(model, n, &da);
+    ene[1] = 0.3 * ca;
+    int cl = energybondlength(model, n, &dl);
+    ene[2] = 0.5 * cl;
+    int cc = energyclash(model, n, &oc);
+    ene[3] = cc;
+
+    // Ramachandran outliers (slot 7 list, slot 27 flags) and energy; a class
+    // whose table was never loaded contributes nothing.
+    termnum[7] = 0;
+    for (int i = 0; i < n; i++) termres[27][static_cast<size_t>(i)] = 0;
+    double rama = 0.0;
+    for (int i = 1; i <= n - 2; i++) {
+        int c = ramaclass(model, i);
+        if (!ramaflag[c] || !ramaene[c]) continue;
+        int p = ramaindex(model[i].tor[2]);
+        int s = ramaindex(model[i + 1].tor[0]);
+        if (ramaflag[c][p][s] > 0) {
+            termres[7][static_cast<size_t>(termnum[7])] = i;
+            termnum[7]++;
+            termres[27][static_cast<size_t>(i)] = 1;
+        }
+        rama += ramaene[c][p][s];
+    }
+    ene[4] = 4.0 * termnum[7];
+
+    double s1 = 0.0, s2 = 0.0;
+    int ch = energyhbondnhoc2(model, n, &s1, &s2);
+    ene[5] = 5.0 * ch;
+    ene[6] = 0.1 * energycontinuoushb(model, n);
+    int coil = 0, helix = 0;
+    for (int i = 0; i < n; i++) {
+        if (model[i].sspred != 'C' && model[i].sshb == 'C') coil++;
+        if (model[i].sshb == 'H') helix++;
+    }
+    ene[7] = coil;
+    ene[8] = -helix;
+
+    double total = ene[0] + ene[1] + da + ene[2] + 20.0 * dl + ene[3] + oc + ene[4] + rama +
+                   ene[5] - s1 - s2 + ene[6] + ene[7] + ene[8];
+
+    // Position distributions: entry i = (K(0) + ... + K(i-1)) / count.
+    for (int kind = 0; kind <= 10; kind++) {
+        int& count = termnum[20 + kind];
+        std::vector<double>& dist = termval[kind];
+        count = 0;
+        for (int i = 0; i < n; i++) {
+            int w = positionweight(kind, termres, i, n);
+            dist[static_cast<size_t>(i)] = w;
+            count += w;
+        }
+        if (count == 0) continue;
+        for (int i = 0; i < n; i++) dist[static_cast<size_t>(i)] /= count;
+        for (int i = 1; i < n; i++) dist[static_cast<size_t>(i)] += dist[static_cast<size_t>(i - 1)];
+        for (int i = n - 1; i >= 1; i--) dist[static_cast<size_t>(i)] = dist[static_cast<size_t>(i - 1)];
+        if (n > 0) dist[0] = 0.0;
+    }
+    return total;
+}
+
+int Quendral::energyss2(point3f* model, int n)
+{
+    int count = 0;
+    for (int i = 0; i < n; i++)
+        if (model[i].sspred != 'C' && model[i].sshb == 'C') count++;
+    return count;
+}
+
+int Quendral::energycontinuoushb2(point3f* model, int n)
+{
+    int count = 0;
+    for (int i = 0; i < n; i++)
+        if (model[i].sshb == 'H') count++;
+    return -count;
+}

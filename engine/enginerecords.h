@@ -1,0 +1,38 @@
+#pragma once
+// Plain records and sizes of the refinement engine.
+
+#include <cstdint>
+
+// Number of energy components kept per evaluation (Quendral::ene, eneacc).
+constexpr int NUMENE = 30;
+// Number of term slots (Quendral::termnum, termres, termval and their saved copies).
+constexpr int NUMSLOT = 60;
+// Number of Ramachandran residue classes: 0 other, 1 GLY, 2 PRO, 3 pre-PRO.
+constexpr int NUMRAMACLASS = 4;
+// Grid of the Ramachandran tables: whole degrees of phi (rows) and psi (columns).
+constexpr int RAMAGRID = 360;
+
+// One restraint in the compact form the restraint term evaluates: the model
+// indices of the two residues (i < j - 1), the reference CA-CA distance d0 and
+// its scale sigma = max(d0, 3.9), all in angstroms. Mirrors the restraint
+// records of Quendral::initcont one to one and in the same order.
+struct contpair {
+    int32_t i;
+    int32_t j;
+    double d0;
+    double sigma;
+};
+static_assert(sizeof(contpair) == 24, "contpair is 24 bytes");
+
+// One overlapping atom pair found by the clash term: residues lo < hi, atom
+// classes a (of lo) and b (of hi) as positions 0..5 in CA, N, C, O, CB,
+// centroid order, and the overlap in angstrom^2. The term sorts these by
+// (lo, hi, a, b) before it sums them, so the sum does not depend on the order
+// in which the cell list visits the pairs.
+struct clashhit {
+    int32_t lo;
+    int32_t hi;
+    int32_t a;
+    int32_t b;
+    double overlap;
+};

@@ -1,0 +1,292 @@
+#include "pipelines/SubFunction.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chain/ParseSeq.h"
+#include "chain/chainrecords.h"
+#include "core/BasicFunc.h"
+#include "core/fileio.h"
+#include "engine/Quendral.h"
+#include "structure/MCSimulation.h"
+#include "structure/ParsePDB.h"
+#include "structure/structrecords.h"
+
+namespace {
+
+constexpr double kMaxWeight = 20000.0;    // cap of the restraint weight
+constexpr double kStartWeight = 5000.0;   // restraint weight at the start
+constexpr int kSnapshotEvery = 200;       // accepted moves between snapshots
+constexpr int kCycleBudget = 30000000;    // cycles of a run = budget / length
+constexpr int kTermsWritten = 10;         // energy components in a model header
+constexpr int kAtomsNCaCO = 41;           // writer option: N, CA, C, O
+
+const char kRebuiltName[] = "ncaco.pdb";
+
+void copyxyz(float* dst, const float* src)
+{
+    dst[0] = src[0];
+    dst[1] = src[1];
+    dst[2] = src[2];
+}
+
+// Fills record i of the working model from extracted residue i; N and C are
+// copied only when withnc is set (a CA trace gets them from the rebuild).
+void fillrecord(point3f& rec, int i, const ParsePDB& pdb, const ParseSeq& ps, BasicFunc& bf,
+                bool withnc)
+{
+    const boneinfo& res = pdb.bb[i];
+    rec.resind = i + 1;
+    copyxyz(rec.ptca, pdb.atoms[res.indbb[1]].xyz);
+    if (withnc) {
+        copyxyz(rec.ptn, pdb.atoms[res.indbb[0]].xyz);
+        copyxyz(rec.ptc, pdb.atoms[res.indbb[2]].xyz);
+    }
+    std::snprintf(rec.name, sizeof rec.name, "abcde");
+    rec.stype = 'C';
+    rec.sspred = 'C';
+    rec.sshb = 'C';
+    rec.aaa = res.aaa;
+    rec.aasrc = res.aaa;
+    int aa = bf.aminoid(ps.seqdata[i]);
+    rec.aaind = static_cast<int8_t>(aa > 19 ? 5 : aa);
+}
+
+// Lends the loaded tables to the engine (pointer copies; the owners free them).
+void lendtables(Quendral& qd, ParseSeq& ps, MCSimulation& mc)
+{
+    qd.sgpos = ps.sgpos2;
+    for (int k = 0; k < 60; k++) qd.phipsidis[k] = ps.phipsiss[k];
+    qd.pairpot = ps.dfireene;
+    for (int a = 0; a < 20; a++)
+        for (int k = 0; k < 100; k++) qd.pola[a][k] = ps.polatab[a][k];
+    qd.tordis = mc.tordislin;
+    for (int g = 0; g < 8; g++)
+        for (int a = 0; a < 20; a++) qd.phipsiprob[g][a] = ps.phipsiprob[g][a];
+}
+
+}  // namespace
+
+void SubFunction::loadtables(const char* bin_dir, ParseSeq& ps, Quendral& qd, MCSimulation& mc)
+{
+    std::printf("loading library files\n");
+    ps.loadca2ncbins2(joinpath(bin_dir, "bnnewallbinsra").c_str());
+    ps.loadsgpos2(joinpath(bin_dir, "newsgdistriaanew72.txt").c_str(), 72);
+    qd.loadramadukebn(joinpath(bin_dir, "bnramaprob").c_str());
+    ps.loadphipsidisss(joinpath(bin_dir, "phipsilogss.txt").c_str());
+    ps.loaddfire(joinpath(bin_dir, "data.dat").c_str());
+    ps.loadpola2(joinpath(bin_dir, "sgpolarity5.txt").c_str());
+    if (mc.loadtordis(joinpath(bin_dir, "prob-phipsi-360.txt").c_str())) mc.lineartordis();
+    ps.loadphipsiprob(joinpath(bin_dir, "phipsiaass.txt").c_str());
+    lendtables(qd, ps, mc);
+}
+
+void SubFunction::fillmodel(const ParsePDB& pdb, const ParseSeq& ps, point3f* model, bool withnc)
+{
+    BasicFunc bf;
+    for (int i = 0; i < pdb.numbb; i++) fillrecord(model[i], i, pdb, ps, bf, withnc);
+}
+
+
+runlimits SubFunction::calcrunlimits(int L, double hours)
+{
+    runlimits lim;
+    lim.cycles = L < 1 ? kCycleBudget : kCycleBudget / L;
+    lim.cutnum = L * 1000;
+    if (hours > 0 && hours < 24) {
+        lim.timelimit = hours * 3600;
+        lim.timeshown = hours;
+    } else {
+        lim.timelimit = 86400;
+        lim.timeshown = 24;
+    }
+    return lim;
+}
+
+double SubFunction::raiseweight(double wt)
+{
+    wt *= 1.08;
+    return wt > kMaxWeight ? kMaxWeight : wt;
+}
+
+bool SubFunction::superposeonto(ParsePDB& start, point3f* model, int L)
+{
+    start.extractbb(0, 0, 1);
+    int n = std::min(start.numbb, L);
+    if (n < 1) return false;
+    // Point sets as all x, then all y, then all z: a the starting CAs, b the model's.
+    std::vector<double> a(3 * n), b(3 * n);
+    for (int i = 0; i < n; i++) {
+        const float* ca = start.atoms[start.bb[i].indbb[1]].xyz;
+        for (int k = 0; k < 3; k++) {
+            a[k * n + i] = ca[k];
+            b[k * n + i] = model[i].ptca[k];
+        }
+    }
+    double R[9], t[3];
+    if (start.transpara(a.data(), b.data(), n, R, t) < 0) return false;
+    for (int i = 0; i < n; i++) {
+        float* atoms[4] = {model[i].ptca, model[i].ptn, model[i].ptc, model[i].pto};
+        for (float* p : atoms) {
+            double x = p[0], y = p[1], z = p[2];
+            for (int k = 0; k < 3; k++)
+                p[k] = static_cast<float>(R[3 * k] * x + R[3 * k + 1] * y + R[3 * k + 2] * z + t[k]);
+        }
+    }
+    return true;
+}
+
+bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, const char* ini_name,
+                                  const char* ref_name, int ran_num, double hours)
+{
+    const std::string inipath = joinpath(data_dir, ini_name);
+    const std::string refpath = joinpath(data_dir, ref_name);
+    const std::string outname = std::string("mc") + ini_name;
+    const std::string outpath = joinpath(data_dir, outname);
+    const std::string rebuiltpath = joinpath(data_dir, kRebuiltName);
+
+    // A run never replaces one of its own inputs.
+    if (outname == ref_name) {
+        std::fprintf(stderr, "output %s would overwrite the reference model; nothing done\n",
+                     outpath.c_str());
+        return false;
+    }
+
+    // Worker objects, destroyed in reverse order: engine, writer, chain object,
+    // reference structure, model structure.
+    auto pdb = std::make_unique<ParsePDB>();
+    auto ref = std::make_unique<ParsePDB>();
+    auto ps = std::make_unique<ParseSeq>();
+    auto mc = std::make_unique<MCSimulation>();
+    auto qd = std::make_unique<Quendral>();
+    // Components of the last accepted model: zero until a move is accepted.
+    std::fill(std::begin(qd->eneacc), std::end(qd->eneacc), 0.0);
+
+    if (!pdb->loadpdb(inipath.c_str())) {
+        std::fprintf(stderr, "cannot read the starting model %s\n", inipath.c_str());
+        return false;
+    }
+    pdb->extractbb(0, 0, 3);
+    const int nres = pdb->numbb;
+    if (nres < 1) {
+        std::fprintf(stderr, "no residue with a CA atom in the starting model %s\n",
+                     inipath.c_str());
+        return false;
+    }
+    ps->pdb2seq(pdb->bb, nres);
+    const int L = ps->seqnum;
+
+    bool fullbackbone = true;
+    for (int i = 0; i < nres; i++)
+        if (pdb->bb[i].indbb[0] == -1 || pdb->bb[i].indbb[2] == -1) fullbackbone = false;
+    if (!fullbackbone) {
+        if (std::strcmp(ini_name, kRebuiltName) == 0 || std::strcmp(ref_name, kRebuiltName) == 0) {
+            std::fprintf(stderr, "rebuilt main chain %s would overwrite an input model; nothing done\n",
+                         rebuiltpath.c_str());
+            return false;
+        }
+        if (nres < 3) {
+            std::fprintf(stderr, "cannot rebuild the main chain of %s from %d CA atoms (3 needed)\n",
+                         inipath.c_str(), nres);
+            return false;
+        }
+    }
+
+    // The reference, or the starting model again when it cannot be read.
+    if (!ref->loadpdb(refpath.c_str())) ref->loadpdb(inipath.c_str());
+    ref->extractbb(0, 0, 3);
+
+    qd->setinitialarray(L);
+    qd->getinitcontact(ref->atoms, ref->bb, ref->numbb, pdb->bb, nres, L);
+
+    seedrun(ran_num, seeds);
+
+    loadtables(bin_dir, *ps, *qd, *mc);
+
+    std::vector<int> resnum(L);
+    for (int i = 0; i < nres; i++) resnum[i] = pdb->bb[i].resno;
+    std::vector<point3f> model(L);
+    point3f* mp = model.data();
+    // Unset marks: residue 0 gets its default geometry from the measuring pass.
+    mp[0].tor[0] = -360;
+    mp[0].leng[0] = -1;
+
+    if (fullbackbone) {
+        fillmodel(*pdb, *ps, mp, true);
+    } else {
+        std::printf("only backbone, add main chain now\n");
+        if (!ps->ca2ncready) {
+            std::fprintf(stderr, "cannot rebuild the main chain of %s: CA-trace tables not loaded\n",
+                         inipath.c_str());
+            return false;
+        }
+        fillmodel(*pdb, *ps, mp, false);
+        if (!ps->ca2nc(mp, nres)) {
+            std::fprintf(stderr, "cannot rebuild the main chain of %s from its CA trace\n",
+                         inipath.c_str());
+            return false;
+        }
+        mc->writepdb(mp, nres, rebuiltpath.c_str(), 0, 0.0, nullptr, 0, kAtomsNCaCO, 0);
+    }
+
+    const runlimits lim = calcrunlimits(L, hours);
+    qd->wt = kStartWeight;
+    std::printf("setting seq %4d cycle %10d cutnum %8d time %8.3f\n", L, lim.cycles, lim.cutnum,
+                lim.timeshown);
+
+    ps->str2tor(mp, L, 3);
+    ps->tor2strsg(mp, L, ps->sgpos2);
+    double E = qd->calcrmsdenergy(mp, L);
+    ps->calcstype(mp, L);
+
+    const std::clock_t start = std::clock();
+    int eff = 0, fail = 0;
+    for (int i = 0; lim.cycles > 0;) {
+        double Enew = E;
+        int movetype = 0;
+        if (qd->mcfragsweepcom(mp, L, E, &Enew, &movetype)) {
+            eff++;
+            fail = 0;
+            E = Enew;
+            if (lim.cutnum <= 0) break;
+        } else {
+            fail++;
+            if (fail >= lim.cutnum) break;
+        }
+        // clock() counts CLOCKS_PER_SEC (1,000,000 on POSIX) ticks per second.
+        const double elapsed = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        if (elapsed > lim.timelimit) break;
+        if (eff % kSnapshotEvery == 0 && fail == 0) {
+            std::printf("doing cycle %10d eff %6d fail %3d time %4d ene %10.3f mov %2d\n", i, eff,
+                        fail, static_cast<int>(elapsed), E, movetype);
+            mc->writepdb(mp, L, resnum.data(), outpath.c_str(), eff, E, qd->eneacc, kTermsWritten,
+                         kAtomsNCaCO, 0);
+            qd->wt = raiseweight(qd->wt);
+            E = qd->calcrmsdenergy(mp, L);
+        }
+        i++;
+        if (i == lim.cycles) break;
+    }
+
+    // Superpose onto the starting CA trace and write the final model.
+    if (!pdb->loadpdb(inipath.c_str())) {
+        std::fprintf(stderr, "cannot re-read the starting model %s; final model not written\n",
+                     inipath.c_str());
+        return false;
+    }
+    if (!superposeonto(*pdb, mp, L))
+        std::fprintf(stderr, "superposition onto %s failed; final model written unsuperposed\n",
+                     inipath.c_str());
+    if (!mc->writepdb(mp, L, resnum.data(), outpath.c_str(), eff, E, qd->eneacc, kTermsWritten,
+                      kAtomsNCaCO, 0)) {
+        std::fprintf(stderr, "cannot write the final model %s\n", outpath.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,179 @@
+// Ramachandran tables and term.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "enginefixture.h"
+
+using namespace enginetest;
+
+namespace {
+
+// Three residues: residue 1 is the one scored; its class is set by its own
+// type and that of residue 2.
+std::vector<point3f> tripeptide(char aa1, char aa2, float phi, float psi)
+{
+    std::vector<point3f> m = {blankresidue(0, 'A'), blankresidue(1, aa1), blankresidue(2, aa2)};
+    for (point3f& r : m) {
+        r.leng[0] = r.leng[1] = r.leng[2] = -1;
+        r.angl[0] = r.angl[1] = r.angl[2] = -1;
+        r.tor[0] = r.tor[1] = r.tor[2] = -1;
+    }
+    m[1].tor[2] = phi;
+    m[2].tor[0] = psi;
+    ParseSeq ps;
+    ps.tor2str(m.data(), 3, 3);
+    return m;
+}
+
+float deg(int a) { return static_cast<float>((a + 360) % 360); }
+
+}  // namespace
+
+TEST(QuendralRama, FavouredScoresBelowDisallowedPerClass)
+{
+    Quendral q;
+    if (!q.loadramadukebn(kbfile("bnramaprob").c_str())) GTEST_SKIP() << "knowledge base not built";
+    q.setinitialarray(3);
+    struct {
+        const char* what;
+        char aa1, aa2;
+        int cls;
+        int fav[2];
+    } cases[] = {
+        {"other", 'A', 'A', 0, {-63, -43}},
+        {"GLY", 'G', 'A', 1, {80, 0}},
+        {"PRO", 'P', 'A', 2, {-63, -43}},
+        {"pre-PRO", 'A', 'P', 3, {-63, -43}},
+    };
+    const int bad[2] = {0, 90};  // phi 0 lies outside every class's allowed regions
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<point3f> f = tripeptide(c.aa1, c.aa2, deg(c.fav[0]), deg(c.fav[1]));
+        std::vector<point3f> d = tripeptide(c.aa1, c.aa2, deg(bad[0]), deg(bad[1]));
+        ASSERT_EQ(Quendral::ramaclass(f.data(), 1), c.cls);
+        double ef = 0, ed = 0;
+        EXPECT_EQ(q.energyrama(f.data(), 3, &ef), 0);
+        EXPECT_EQ(q.termres[27][1], 0);
+        EXPECT_EQ(q.energyrama(d.data(), 3, &ed), 1);
+        EXPECT_EQ(q.termres[7][0], 1);
+        EXPECT_EQ(q.termres[27][1], 1);
+        EXPECT_LT(ef, ed);
+        EXPECT_LT(ef, 0.0);
+        // The total energy counts the same outlier: 4 per outlier in ene[4].
+        double tf = q.calcrmsdenergy(f.data(), 3);
+        EXPECT_EQ(q.ene[4], 0.0);
+        double td = q.calcrmsdenergy(d.data(), 3);
+        EXPECT_EQ(q.ene[4], 4.0);
+        EXPECT_EQ(q.termnum[7], 1);
+        (void)tf;
+        (void)td;
+    }
+}
+
+TEST(QuendralRama, ClassRules)
+{
+    std::vector<point3f> m = {blankresidue(0, 'A'), blankresidue(1, 'G'), blankresidue(2, 'P'),
+                              blankresidue(3, 'P'), blankresidue(4, 'S'), blankresidue(5, 'P')};
+    EXPECT_EQ(Quendral::ramaclass(m.data(), 1), 1);  // GLY before PRO stays GLY
+    EXPECT_EQ(Quendral::ramaclass(m.data(), 2), 2);  // PRO before PRO stays PRO
+    EXPECT_EQ(Quendral::ramaclass(m.data(), 4), 3);  // other before PRO
+    EXPECT_EQ(Quendral::ramaclass(m.data(), 0), 0);
+}
+
+TEST(QuendralRama, AngleCells)
+{
+    struct {
+        float angle;
+        int cell;
+    } cases[] = {{0.0f, 0}, {359.99f, 359}, {360.0f, 359}, {400.0f, 359}, {-360.0f, 0},
+                 {-0.5f, 0}, {12.9f, 12}, {std::nanf(""), 0}};
+    for (auto& c : cases) EXPECT_EQ(Quendral::ramaindex(c.angle), c.cell) << c.angle;
+}
+
+TEST(QuendralRama, ShortChainsAndUnloadedTablesScoreZero)
+{
+    Quendral q;
+    q.setinitialarray(3);
+    std::vector<point3f> m = tripeptide('A', 'A', 0, 90);
+    double e = -1;
+    // Tables never loaded: nothing is read, nothing is flagged.
+    EXPECT_EQ(q.energyrama(m.data(), 3, &e), 0);
+    EXPECT_EQ(e, 0.0);
+    EXPECT_EQ(q.termres[27][1], 0);
+    if (!q.loadramadukebn(kbfile("bnramaprob").c_str())) GTEST_SKIP() << "knowledge base not built";
+    for (int n : {1, 2}) {
+        e = -1;
+        EXPECT_EQ(q.energyrama(m.data(), n, &e), 0);
+        EXPECT_EQ(e, 0.0);
+    }
+}
+
+TEST(QuendralRama, MissingBinaryFileReportsAndFails)
+{
+    Quendral q;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(q.loadramadukebn("/nonexistent/bnramaprob"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "no rama binary file /nonexistent/bnramaprob\n");
+    EXPECT_FALSE(q.ramaflag[0]);
+    EXPECT_FALSE(q.loadramaduke("/nonexistent"));
+}
+
+TEST(QuendralRama, ShortBinaryFileFailsWithZeroedTables)
+{
+    std::string path = std::string(REFINE_BINDIR) + "/eng_short_bnramaprob";
+    {
+        std::ofstream f(path, std::ios::binary);
+        std::vector<int32_t> flags(360 * 360 + 17, 1);  // one class and a bit
+        f.write(reinterpret_cast<const char*>(flags.data()), static_cast<std::streamsize>(flags.size() * 4));
+    }
+    Quendral q;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(q.loadramadukebn(path.c_str()));
+    testing::internal::GetCapturedStdout();
+    for (int c = 0; c < NUMRAMACLASS; c++) {
+        ASSERT_TRUE(q.ramaflag[c]);
+        EXPECT_EQ(q.ramaflag[c][0][0], 0);
+        EXPECT_EQ(q.ramaflag[c][359][359], 0);
+        EXPECT_EQ(q.ramaene[c][100][100], 0.0);
+    }
+    std::remove(path.c_str());
+}
+
+TEST(QuendralRama, TextAndBinaryLoadersGiveIdenticalTables)
+{
+    Quendral bin, text;
+    testing::internal::CaptureStdout();
+    bool okbin = bin.loadramadukebn(kbfile("bnramaprob").c_str());
+    bool oktext = text.loadramaduke(REFINE_KBDIR);
+    std::string out = testing::internal::GetCapturedStdout();
+    if (!okbin || !oktext) GTEST_SKIP() << "knowledge base not built";
+    EXPECT_EQ(out, "loading four rama\nloading four rama\n");
+    int diff = 0;
+    for (int c = 0; c < NUMRAMACLASS; c++)
+        for (int p = 0; p < RAMAGRID; p++)
+            for (int s = 0; s < RAMAGRID; s++) {
+                if (bin.ramaflag[c][p][s] != text.ramaflag[c][p][s]) diff++;
+                if (bin.ramaene[c][p][s] != text.ramaene[c][p][s]) diff++;
+            }
+    EXPECT_EQ(diff, 0);
+}
+
+TEST(QuendralRama, LastResidueIsNeverScored)
+{
+    Quendral q;
+    if (!q.loadramadukebn(kbfile("bnramaprob").c_str())) GTEST_SKIP() << "knowledge base not built";
+    q.setinitialarray(4);
+    std::vector<point3f> m = tripeptide('A', 'A', deg(-63), deg(-43));
+    m.push_back(blankresidue(3, 'A'));
+    m[3].tor[0] = 90.0f;  // psi of residue 2
+    m[2].tor[2] = 0.0f;   // phi of residue 2: outlier
+    double e;
+    EXPECT_EQ(q.energyrama(m.data(), 4, &e), 1);
+    EXPECT_EQ(q.termres[7][0], 2);
+    // On three residues only residue 1 is scored.
+    EXPECT_EQ(q.energyrama(m.data(), 3, &e), 0);
+}

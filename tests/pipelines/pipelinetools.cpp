@@ -1,0 +1,156 @@
+#include "pipelinetools.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "structure/ParsePDB.h"
+#include "structure/structrecords.h"
+
+runresult runprogram(const std::vector<std::string>& argv, const std::string& scratchdir)
+{
+    runresult res;
+    const std::string outpath = scratchdir + "/.stdout";
+    const std::string errpath = scratchdir + "/.stderr";
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
+        res.status = WEXITSTATUS(wstatus);
+    res.out = readfile(outpath);
+    res.err = readfile(errpath);
+    unlink(outpath.c_str());
+    unlink(errpath.c_str());
+    return res;
+}
+
+std::string maketempdir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/pipelinetest.XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return std::string();
+    return std::string(buf.data());
+}
+
+void cleardir(const std::string& dir)
+{
+    if (dir.empty()) return;
+    for (const std::string& name : listdir(dir)) unlink((dir + "/" + name).c_str());
+    rmdir(dir.c_str());
+}
+
+std::vector<std::string> listdir(const std::string& dir)
+{
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readfile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void copyfile(const std::string& src, const std::string& dst)
+{
+    std::ofstream out(dst, std::ios::binary);
+    out << readfile(src);
+}
+
+std::vector<std::string> splitlines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::vector<double> readcatrace(const std::string& path)
+{
+    std::vector<double> ca;
+    ParsePDB pdb;
+    std::string p = path;
+    if (!pdb.loadpdb(p.c_str())) return ca;
+    pdb.extractbb(0, 0, 1);
+    for (int i = 0; i < pdb.numbb; i++) {
+        const float* xyz = pdb.atoms[pdb.bb[i].indbb[1]].xyz;
+        ca.insert(ca.end(), {xyz[0], xyz[1], xyz[2]});
+    }
+    return ca;
+}
+
+namespace {
+// x block, y block, z block layout of the superposition routines.
+std::vector<double> blocks(const std::vector<double>& xyz)
+{
+    int n = static_cast<int>(xyz.size() / 3);
+    std::vector<double> b(3 * n);
+    for (int i = 0; i < n; i++)
+        for (int k = 0; k < 3; k++) b[k * n + i] = xyz[3 * i + k];
+    return b;
+}
+}  // namespace
+
+double carmsd(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> ab = blocks(a), bb = blocks(b);
+    double R[9], t[3];
+    ParsePDB pdb;
+    return pdb.lsfrmsd(ab.data(), bb.data(), static_cast<int>(a.size() / 3), R, t);
+}
+
+void cafit(const std::vector<double>& a, const std::vector<double>& b, double R[9], double t[3])
+{
+    std::vector<double> ab = blocks(a), bb = blocks(b);
+    ParsePDB pdb;
+    pdb.transpara(ab.data(), bb.data(), static_cast<int>(a.size() / 3), R, t);
+}
+
+std::string pipelinedata(const std::string& name)
+{
+    return std::string(REFINE_TESTDATA) + "/pipelines/" + name;
+}
+
+std::string kbdir() { return REFINE_KBDIR; }
+
+bool haveknowledgebase()
+{
+    struct stat st;
+    return stat((kbdir() + "/bnnewallbinsra").c_str(), &st) == 0 &&
+           stat(pipelinedata("2drp1_start.pdb").c_str(), &st) == 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Helpers of the pipeline tests: scratch run directories, running a program
+// with an argument vector (fork/exec, no shell), and CA traces of PDB files.
+
+#include <string>
+#include <vector>
+
+struct runresult {
+    int status = -1;     // exit status, -1 when the program did not exit normally
+    std::string out;     // standard output
+    std::string err;     // standard error
+};
+
+// Runs argv[0] with the arguments argv[1..], standard input from /dev/null,
+// standard output and error captured in files of scratchdir.
+runresult runprogram(const std::vector<std::string>& argv, const std::string& scratchdir);
+
+// A fresh directory under the system's temporary directory; removed by cleardir.
+std::string maketempdir();
+void cleardir(const std::string& dir);
+
+// Sorted names of the entries of dir ("." and ".." left out).
+std::vector<std::string> listdir(const std::string& dir);
+
+std::string readfile(const std::string& path);
+void copyfile(const std::string& src, const std::string& dst);
+
+// Lines of text split at '\n' (no empty last entry).
+std::vector<std::string> splitlines(const std::string& text);
+
+// CA coordinates of the first chain of the first model (x, y, z per residue),
+// through the system's own reader. Empty when the file cannot be read.
+std::vector<double> readcatrace(const std::string& path);
+
+// CA RMSD of two traces of equal length after optimal superposition.
+double carmsd(const std::vector<double>& a, const std::vector<double>& b);
+
+// Rotation R (row-major) and translation t of the optimal superposition of b onto a.
+void cafit(const std::vector<double>& a, const std::vector<double>& b, double R[9], double t[3]);
+
+// True when the test data and the generated knowledge base are present.
+bool haveknowledgebase();
+
+// Paths of the test inputs and of the knowledge base.
+std::string pipelinedata(const std::string& name);
+std::string kbdir();

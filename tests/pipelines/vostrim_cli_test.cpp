@@ -1,0 +1,109 @@
+// The vostrim command line, run as a program.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "pipelinetools.h"
+
+namespace {
+
+const std::string kProgram = std::string(REFINE_BINDIR) + "/vostrim";
+const std::string kUsage = "usage: ./vostrim data_dir bin_dir ini_name ref_name ran_num\n";
+
+bool haveprogram()
+{
+    struct stat st;
+    return stat(kProgram.c_str(), &st) == 0;
+}
+
+class VostrimCommandLine : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!haveprogram()) GTEST_SKIP() << kProgram << " not built";
+        scratch = maketempdir();
+        ASSERT_FALSE(scratch.empty());
+    }
+    void TearDown() override
+    {
+        for (const std::string& d : rundirs) cleardir(d);
+        cleardir(scratch);
+    }
+    // A run directory holding the short chain's starting model and reference.
+    std::string shortrundir()
+    {
+        std::string d = maketempdir();
+        rundirs.push_back(d);
+        copyfile(pipelinedata("short_start.pdb"), d + "/start.pdb");
+        copyfile(pipelinedata("short_native.pdb"), d + "/native.pdb");
+        return d;
+    }
+    runresult vostrim(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv{kProgram};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return runprogram(argv, scratch);
+    }
+    std::string scratch;
+    std::vector<std::string> rundirs;
+};
+
+TEST_F(VostrimCommandLine, WrongArgumentCountPrintsUsageAndTouchesNothing)
+{
+    std::string d = shortrundir();
+    const std::vector<std::string> before = listdir(d);
+    const std::vector<std::vector<std::string>> argsets = {
+        {},
+        {d, kbdir(), "start.pdb", "native.pdb"},
+        {d, kbdir(), "start.pdb", "native.pdb", "5", "extra"},
+    };
+    for (const auto& args : argsets) {
+        runresult r = vostrim(args);
+        EXPECT_EQ(r.status, 2) << args.size() << " arguments";
+        EXPECT_EQ(r.out, kUsage);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(listdir(d), before);
+    }
+}
+
+TEST_F(VostrimCommandLine, SameSeedSameBytesOtherSeedOtherModel)
+{
+    if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
+    // The short chain's runs end by the rejection or cycle limit, never by time.
+    struct { const char* seed; std::string dir; runresult res; } runs[] = {
+        {"5", "", {}}, {"5", "", {}}, {"6", "", {}}, {"12abc", "", {}}, {"12", "", {}},
+    };
+    for (auto& run : runs) {
+        run.dir = shortrundir();
+        run.res = vostrim({run.dir, kbdir(), "start.pdb", "native.pdb", run.seed});
+        ASSERT_EQ(run.res.status, 1) << run.seed << ": " << run.res.err;
+        EXPECT_EQ(run.res.err, "");
+    }
+    auto model = [](const std::string& d) { return readfile(d + "/mcstart.pdb"); };
+    ASSERT_FALSE(model(runs[0].dir).empty());
+    EXPECT_EQ(model(runs[0].dir), model(runs[1].dir));
+    EXPECT_NE(model(runs[0].dir), model(runs[2].dir));
+    // A seed with trailing letters runs as its leading number.
+    EXPECT_EQ(model(runs[3].dir), model(runs[4].dir));
+}
+
+TEST_F(VostrimCommandLine, FailedRunExitsWithTwoAndOneLine)
+{
+    std::string d = shortrundir();
+    const std::vector<std::string> before = listdir(d);
+    runresult r = vostrim({d, kbdir(), "missing.pdb", "native.pdb", "5"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(splitlines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(listdir(d), before);
+
+    r = vostrim({d, kbdir(), "start.pdb", "mcstart.pdb", "5"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(splitlines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(listdir(d), before);
+}
+
+}  // namespace
