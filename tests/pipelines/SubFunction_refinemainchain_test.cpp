@@ -211,7 +211,6 @@ TEST_F(RefineMainChain, RefinesRealChainTowardsReferenceAndWritesSuperposedModel
     ASSERT_EQ(finalca.size(), startca.size());
     double before = carmsd(native, startca), after = carmsd(native, finalca);
     EXPECT_LT(after, before);
-    std::printf("DEBUG snaps %zu before %.3f after %.3f\n", snaps.size(), before, after);
     double R[9], t[3];
     cafit(startca, finalca, R, t);
     for (int i = 0; i < 3; i++) {
