@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the chain builders (main-chain point3f and full-atom
+// Shared parts of the chain builders (main-chain point3f and full-atom
 // residueatoms records): atom access by role, atom placement, measurement of
 // one residue's internal coordinates and the builder defaults.
 // Internal to the chain sources.

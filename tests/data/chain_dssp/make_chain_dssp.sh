@@ -13,8 +13,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # entry file, chain id
-for spec in "2sdf_3models.pdb A" "1nn6_A.pdb A" "3p7m_D.pdb D"; do
-    set -- $spec
+for entry in "2sdf_3models.pdb A" "1nn6_A.pdb A" "3p7m_D.pdb D"; do
+    set -- $entry
     name=${1%.pdb}
     awk -v ch="$2" '
         BEGIN { print "HEADER    CHAIN TEST                              01-JAN-00   XXXX";
