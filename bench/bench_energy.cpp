@@ -52,7 +52,8 @@ struct energysetup {
         q->loadramadukebn((kb + "/bnramaprob").c_str());
         if (tables.loadsgpos2((kb + "/newsgdistriaanew72.txt").c_str(), 72)) q->sgpos = tables.sgpos2;
         q->wt = 5000;
-        q->calcrmsdenergy(model.data(), n);
+        // Derived atoms in place for the terms benchmarked alone.
+        tables.tor2strsg(model.data(), n, q->sgpos);
     }
 };
 

@@ -122,8 +122,9 @@ public:
 
     // ---- knowledge-table loaders: CA-trace rebuild, backbone and atom-pair statistics ----
     // Every loader prints one line naming the file and returns false when the
-    // file is missing, short or malformed; its tables are then zeroed (or left
-    // unallocated) and its ready flag below is false.
+    // file is missing, short or malformed. A file that cannot be opened changes
+    // nothing (tables and ready flag stay as they were); a short or malformed
+    // one leaves its tables zeroed and its ready flag below false.
 
     // CA-trace rebuild tables: binary file (slots 1, 3, 5, 7, 9, 11) and text
     // file (all 13 slots).
@@ -162,12 +163,12 @@ public:
     bool dfireready = false;      // dfirenum and dfireene from a pair-count file
     bool dfirehhaready = false;
     int rwbins = 0;               // bins of the loaded raw table (30 or 31; 0: none)
-    int dfirebins = 0;            // bins allocated per dfireene cell (0: none)
+    int dfirebins = 0;            // bins allocated per dfireene cell (31 once allocated; 0: none)
 
     // Tables of these loaders (each null until loaded; freed by the destructor):
     float*** ca2ncbin[13];        // 13 slots of [105][105] cells of 160 floats
     int*** dfirenum;              // [160][160] cells of 30 bin counts
-    double*** dfireene;           // [160][160] cells of 30 (or 31) bins
+    double*** dfireene;           // [160][160] cells of 30 (31 from the raw counts) bins; 31 allocated
     double*** dfirehha;           // [160][40] cells of 30 bins
     double*** rwdata;             // [160][160] cells of 30 or 31 bins
     double** phipsidis[20];       // 20 tables of 180 rows of 180

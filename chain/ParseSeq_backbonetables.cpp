@@ -61,14 +61,16 @@ void zerotable(double** t)
 }
 
 // Reads `count` 180 x 180 tables, each value minus 11.51293 (the log floor
-// -log(0.00001) is taken off, so values are log probabilities).
-bool loadlogtables(double** tables[], int count, const char* path, const char* missing)
+// -log(0.00001) is taken off, so values are log probabilities). A file that
+// cannot be opened leaves the tables and `ready` as they were.
+bool loadlogtables(double** tables[], int count, const char* path, const char* missing, bool& ready)
 {
     fileptr fp = openfile(path, "rt");
     if (!fp) {
         std::printf(missing, path);
         return false;
     }
+    ready = false;
     for (int t = 0; t < count; t++) alloctable(tables[t]);
     valuereader rd(fp.get(), path);
     double v = 0;
@@ -79,18 +81,22 @@ bool loadlogtables(double** tables[], int count, const char* path, const char* m
         for (int t = 0; t < count; t++) zerotable(tables[t]);
         return false;
     }
+    ready = true;
     return true;
 }
 
 // Polarity cells: 20 residue types x `cells` cells of 61 values, each value
-// plus 3.65, then entries 0..ref taken relative to entry ref.
-bool loadpolacells(double* (&tab)[20][120], int cells, int ref, const char* path)
+// plus 3.65, then entries 0..ref taken relative to entry ref. `loaded`
+// becomes the number of cells read (0 after a failed read); a file that
+// cannot be opened leaves the tables and `loaded` as they were.
+bool loadpolacells(double* (&tab)[20][120], int cells, int ref, const char* path, int& loaded)
 {
     fileptr fp = openfile(path, "rt");
     if (!fp) {
         std::printf("Unable to open polaritydata %s\n", path);
         return false;
     }
+    loaded = 0;
     for (int aa = 0; aa < 20; aa++)
         for (int j = 0; j < cells; j++) allocrow(tab[aa][j], 61);
     valuereader rd(fp.get(), path);
@@ -107,6 +113,7 @@ bool loadpolacells(double* (&tab)[20][120], int cells, int ref, const char* path
             for (int j = 0; j < cells; j++) std::memset(tab[aa][j], 0, sizeof(double) * 61);
         return false;
     }
+    loaded = cells;
     return true;
 }
 
@@ -114,14 +121,12 @@ bool loadpolacells(double* (&tab)[20][120], int cells, int ref, const char* path
 
 bool ParseSeq::loadphipsidis(const char* path)
 {
-    phipsidisready = loadlogtables(phipsidis, 20, path, "Unable to open phipsidis %s\n");
-    return phipsidisready;
+    return loadlogtables(phipsidis, 20, path, "Unable to open phipsidis %s\n", phipsidisready);
 }
 
 bool ParseSeq::loadphipsidisss(const char* path)
 {
-    phipsissready = loadlogtables(phipsiss, 60, path, "Unable to open phipsidisss %s\n");
-    return phipsissready;
+    return loadlogtables(phipsiss, 60, path, "Unable to open phipsidisss %s\n", phipsissready);
 }
 
 bool ParseSeq::loadphipsiprob(const char* path)
@@ -154,23 +159,17 @@ bool ParseSeq::loadphipsiprob(const char* path)
 
 bool ParseSeq::loadpola(const char* path)
 {
-    bool ok = loadpolacells(polatab, 20, 40, path);
-    polacells = ok ? 20 : 0;
-    return ok;
+    return loadpolacells(polatab, 20, 40, path, polacells);
 }
 
 bool ParseSeq::loadpola2(const char* path)
 {
-    bool ok = loadpolacells(polatab, 100, 30, path);
-    polacells = ok ? 100 : 0;
-    return ok;
+    return loadpolacells(polatab, 100, 30, path, polacells);
 }
 
 bool ParseSeq::loadpola3(const char* path)
 {
-    bool ok = loadpolacells(polatab, 120, 30, path);
-    polacells = ok ? 120 : 0;
-    return ok;
+    return loadpolacells(polatab, 120, 30, path, polacells);
 }
 
 bool ParseSeq::loadsolve(const char* path)

@@ -108,13 +108,15 @@ double pairenergy(double n, double nref, int b, double exponent)
 
 }  // namespace
 
-// Makes dfireene a [160][160] table of `bins` bins, replacing one of another size.
-static void dfireenebins(double***& ene, int& have, int bins)
+// Makes dfireene a [160][160] table when it is absent. Its cells always hold
+// 31 bins, enough for both the 30-bin energies and the 31-bin ones, so the
+// table is never reallocated: a pointer already lent to the engine stays
+// valid and a table filled by one loader is not lost by another.
+static void allocdfireene(double***& ene, int& have)
 {
-    if (ene && have != bins) freegrid(ene, 160, 160);
     if (!ene) {
-        allocgrid(ene, 160, 160, bins);
-        have = bins;
+        allocgrid(ene, 160, 160, 31);
+        have = 31;
     }
 }
 
@@ -132,7 +134,7 @@ static bool loadpaircounts(ParseSeq& ps, const char* path, bool perpair)
         return parseint(s, num[j][i][b]);
     });
     fp.reset();
-    dfireenebins(ps.dfireene, ps.dfirebins, 30);
+    allocdfireene(ps.dfireene, ps.dfirebins);
     if (!ok) {
         zerogrid(ps.dfirenum, 160, 160, 30);
         zerogrid(ps.dfireene, 160, 160, ps.dfirebins);
@@ -216,7 +218,7 @@ static bool loadraw(ParseSeq& ps, const char* path, int bins, int width, bool in
     if (ps.rwdata && ps.rwbins != bins) freegrid(ps.rwdata, 160, 160);
     allocgrid(ps.rwdata, 160, 160, bins);
     ps.rwbins = 0;
-    dfireenebins(ps.dfireene, ps.dfirebins, bins);
+    allocdfireene(ps.dfireene, ps.dfirebins);
     double*** raw = ps.rwdata;
     bool ok = readblocks(fp.get(), path, bins, 158, width,
                          [raw, integers](int b, int i, int j, const std::string& s) {
@@ -256,7 +258,8 @@ void ParseSeq::normalizerw(int nref)
     }
     // At least one reference chain length keeps the reference sums positive.
     if (nref < 2) nref = 2;
-    dfireenebins(dfireene, dfirebins, dfirebins >= 30 ? dfirebins : 30);
+    allocdfireene(dfireene, dfirebins);
+    dfireready = false;  // the energies no longer come from the pair-count file
     double a[30], bsum[30];
     for (int b = 0; b < 30; b++) {
         double r = 0.5 * b + 0.25;
@@ -269,8 +272,9 @@ void ParseSeq::normalizerw(int nref)
         bsum[b] = 0;
         for (int k = 1; k <= 99; k++) bsum[b] += g(k);
     }
-    for (int j = 1; j <= 158; j++)
-        for (int i = j; i <= 158; i++)
+    // Pair i <= j takes the raw value of field j on line i: rwdata[j][i].
+    for (int i = 1; i <= 158; i++)
+        for (int j = i; j <= 158; j++)
             for (int b = 0; b < 30; b++) {
                 double v = rwdata[j][i][b];
                 double e;
@@ -295,7 +299,8 @@ void ParseSeq::normalizerw2(int nref)
         return;
     }
     if (nref < 2) nref = 2;
-    dfireenebins(dfireene, dfirebins, 31);
+    allocdfireene(dfireene, dfirebins);
+    dfireready = false;  // the energies no longer come from the pair-count file
     double c[31];
     for (int b = 0; b < 31; b++) {
         double r = 0.5 * b + 0.25;

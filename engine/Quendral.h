@@ -265,12 +265,13 @@ private:
     std::vector<int> helixmark;              // per residue: helix mark of the H-bond pass
     std::vector<int> hbtable;                // n x 2 partner table of the ladder score
     std::vector<double> clashatoms;          // per residue CA N C O CB centroid, x y z each
-    std::vector<double> clashrad;            // per residue: radii and reaches of the clash term
-    std::vector<int> cellhead;               // cell list: first residue of each cell
-    std::vector<int> cellnext;               // cell list: next residue in the same cell
+    std::vector<double> clashrad;            // per residue: reach of each atom class, rho
+    std::vector<int> cellstart;              // clash grid: first sorted entry of each cell
+    std::vector<int> cellres;                // clash grid: residues sorted by cell
+    std::vector<int> cellof;                 // clash grid: cell of each residue
     std::vector<clashhit> clashhits;         // overlapping atom pairs of one evaluation
     std::vector<double> cax, cay, caz;       // model CA coordinates of one evaluation
-    std::vector<double> carho;               // per residue: reach of the clash term from its CA
+    std::vector<double> carho;               // clash grid: reach rho of each sorted entry
 
     void clashpair(int lo, int hi, int* close);
     int clashpublish(int n, double* overlap, int close, int stretched);

@@ -14,6 +14,10 @@
 
 #include "core/CommonPara.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Scored classes, in the order the pairs are visited.
@@ -31,13 +35,27 @@ const float* clashatom(const point3f& r, int k)
     }
 }
 
-// Squared distance in double precision from double coordinates.
-inline double sqdist(const double* a, const double* b)
+// Squared distance in double precision of atom a of block p and atom b of
+// block q (blocks of six atoms: x of all, then y, then z).
+inline double sqdist(const double* p, int a, const double* q, int b)
 {
-    double dx = a[0] - b[0];
-    double dy = a[1] - b[1];
-    double dz = a[2] - b[2];
+    double dx = p[a] - q[b];
+    double dy = p[6 + a] - q[6 + b];
+    double dz = p[12 + a] - q[12 + b];
     return dx * dx + dy * dy + dz * dz;
+}
+
+// vdwds in the order of the scored classes, rows of the lower residue.
+struct contactrows {
+    alignas(16) double v[6][6];
+};
+
+contactrows getrows()
+{
+    contactrows r{};
+    for (int a = 0; a < 6; a++)
+        for (int b = 0; b < 6; b++) r.v[a][b] = vdwds[clashclass[a]][clashclass[b]];
+    return r;
 }
 
 // Squared distance in double precision from float coordinates (same rounding
@@ -133,22 +151,46 @@ int Quendral::energyclashplain(point3f* model, int n, double* overlap)
 // the CA of hi) skips its row of six tests.
 void Quendral::clashpair(int lo, int hi, int* close)
 {
+    static const contactrows rows = getrows();
     const double* p = &clashatoms[18 * static_cast<size_t>(lo)];
     const double* q = &clashatoms[18 * static_cast<size_t>(hi)];
-    const double* rq = &clashrad[6 * static_cast<size_t>(hi)];
+    const double* rq = &clashrad[7 * static_cast<size_t>(hi)];
     for (int a = 0; a < 6; a++) {
         double reach = rq[a];
-        if (sqdist(p + 3 * a, q) >= reach * reach) continue;
-        for (int b = 0; b < 6; b++) {
-            double d2 = sqdist(p + 3 * a, q + 3 * b);
-            double v = d2 - vdwds[clashclass[a]][clashclass[b]];
-            if (v < 0) {
-                clashhits.push_back(clashhit{lo, hi, a, b, -v});
-                clashflag[lo] = 1;
-                clashflag[hi] = 1;
-            }
-            if (a == 0 && b == 0 && std::sqrt(d2) < 3.6) (*close)++;
+        if (sqdist(p, a, q, 0) >= reach * reach) continue;
+        alignas(16) double d2[6], v[6];
+        int any = 0;
+#ifdef __SSE2__
+        // The six atoms of hi two at a time: the same IEEE operations, in the
+        // same order, as the plain form.
+        const __m128d px = _mm_set1_pd(p[a]), py = _mm_set1_pd(p[6 + a]), pz = _mm_set1_pd(p[12 + a]);
+        const __m128d zero = _mm_setzero_pd();
+        for (int b = 0; b < 6; b += 2) {
+            __m128d dx = _mm_sub_pd(px, _mm_loadu_pd(q + b));
+            __m128d dy = _mm_sub_pd(py, _mm_loadu_pd(q + 6 + b));
+            __m128d dz = _mm_sub_pd(pz, _mm_loadu_pd(q + 12 + b));
+            __m128d dd = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+            __m128d vv = _mm_sub_pd(dd, _mm_load_pd(&rows.v[a][b]));
+            _mm_store_pd(d2 + b, dd);
+            _mm_store_pd(v + b, vv);
+            any |= _mm_movemask_pd(_mm_cmplt_pd(vv, zero));
         }
+#else
+        for (int b = 0; b < 6; b++) {
+            d2[b] = sqdist(p, a, q, b);
+            v[b] = d2[b] - rows.v[a][b];
+            any |= (v[b] < 0);
+        }
+#endif
+        if (any) {
+            for (int b = 0; b < 6; b++) {
+                if (!(v[b] < 0)) continue;
+                clashhits.push_back(clashhit{lo, hi, a, b, -v[b]});
+                clashflag[static_cast<size_t>(lo)] = 1;
+                clashflag[static_cast<size_t>(hi)] = 1;
+            }
+        }
+        if (a == 0 && std::sqrt(d2[0]) < 3.6) (*close)++;
     }
 }
 
@@ -180,27 +222,26 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
         double* p = &clashatoms[18 * static_cast<size_t>(i)];
         for (int a = 0; a < 6; a++) {
             const float* x = clashatom(model[i], a);
-            p[3 * a] = x[0];
-            p[3 * a + 1] = x[1];
-            p[3 * a + 2] = x[2];
+            p[a] = x[0];
+            p[6 + a] = x[1];
+            p[12 + a] = x[2];
         }
         double rho = half.h[0];
-        for (int a = 1; a < 6; a++) rho = std::max(rho, std::sqrt(sqdist(p, p + 3 * a)) + half.h[a]);
-        double* r = &clashrad[6 * static_cast<size_t>(i)];
-        if (std::isfinite(rho) && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])) {
+        for (int a = 1; a < 6; a++) rho = std::max(rho, std::sqrt(sqdist(p, 0, p, a)) + half.h[a]);
+        double* r = &clashrad[7 * static_cast<size_t>(i)];
+        if (std::isfinite(rho) && std::isfinite(p[0]) && std::isfinite(p[6]) && std::isfinite(p[12])) {
             rho += boundslack;
-            carho[static_cast<size_t>(i)] = rho;
+            r[6] = rho;
             for (int a = 0; a < 6; a++) r[a] = rho + half.h[a];  // reach of an atom of class a
             rhomax = std::max(rhomax, rho);
             for (int k = 0; k < 3; k++) {
-                if (i == 0 || p[k] < lo[k]) lo[k] = p[k];
-                if (i == 0 || p[k] > hi[k]) hi[k] = p[k];
+                if (i == 0 || p[6 * k] < lo[k]) lo[k] = p[6 * k];
+                if (i == 0 || p[6 * k] > hi[k]) hi[k] = p[6 * k];
             }
         } else {
             // A coordinate that is not a finite number: every pair of this
             // residue is scored in full (the plain visit of all pairs is used).
-            carho[static_cast<size_t>(i)] = HUGE_VAL;
-            for (int a = 0; a < 6; a++) r[a] = HUGE_VAL;
+            for (int a = 0; a < 7; a++) r[a] = HUGE_VAL;
             finite = false;
         }
         clashflag[i] = 0;
@@ -210,32 +251,14 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
 
     // Consecutive CA-CA links: stretched beyond 4.2 whatever their distance.
     for (int i = 0; i + 1 < n; i++) {
-        double d = std::sqrt(sqdist(&clashatoms[18 * static_cast<size_t>(i)],
-                                    &clashatoms[18 * static_cast<size_t>(i + 1)]));
+        double d = std::sqrt(sqdist(&clashatoms[18 * static_cast<size_t>(i)], 0,
+                                    &clashatoms[18 * static_cast<size_t>(i + 1)], 0));
         if (d > 4.2) stretched++;
     }
 
-    // CA and rho of every residue side by side for the pair test.
-    for (int i = 0; i < n; i++) {
-        const double* p = &clashatoms[18 * static_cast<size_t>(i)];
-        cax[static_cast<size_t>(i)] = p[0];
-        cay[static_cast<size_t>(i)] = p[1];
-        caz[static_cast<size_t>(i)] = p[2];
-    }
-    const double* x = cax.data();
-    const double* y = cay.data();
-    const double* z = caz.data();
-    const double* rho = carho.data();
-    auto visit = [&](int i, int j) {
-        double bound = rho[i] + rho[j];
-        double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
-        if (dx * dx + dy * dy + dz * dz < bound * bound || bound == HUGE_VAL)
-            clashpair(std::min(i, j), std::max(i, j), &close);
-    };
-
-    // Cells of half the longest pair reach; a pair in reach lies at most two
-    // cells apart along each axis.
-    double cell = std::max(rhomax, 1.8 + boundslack);
+    // Cells as wide as the longest pair reach (2 rho max): a pair in reach lies
+    // in the same or in adjacent cells.
+    double cell = std::max(2.0 * rhomax, 3.6 + boundslack);
     long dim[3] = {1, 1, 1};
     if (finite) {
         double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
@@ -243,57 +266,82 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
         else if (extent / cell > 1e5) cell = extent / 1e5;
     }
     if (finite) {
-        // Cells no smaller than the reach; coarser when the chain is spread out,
-        // so that the grid stays within a few cells per residue.
+        // Coarser cells when the chain is spread out, so that the grid stays
+        // within a few cells per residue.
         for (;;) {
             for (int k = 0; k < 3; k++) dim[k] = static_cast<long>((hi[k] - lo[k]) / cell) + 1;
-            if (dim[0] * dim[1] * dim[2] <= 4L * n + 64) break;
+            if (dim[0] * dim[1] * dim[2] <= 2L * n + 64) break;
             cell *= 1.25;
         }
-    }
-
-    if (!finite || dim[0] * dim[1] * dim[2] <= 27) {
-        for (int i = 0; i < n; i++)
-            for (int j = i + 1; j < n; j++) visit(i, j);
     } else {
-        size_t ncell = static_cast<size_t>(dim[0] * dim[1] * dim[2]);
-        if (cellhead.size() < ncell) cellhead.resize(ncell);
-        std::fill(cellhead.begin(), cellhead.begin() + static_cast<long>(ncell), -1);
-        auto cellindex = [&](int i, long c[3]) {
-            const double* p = &clashatoms[18 * static_cast<size_t>(i)];
-            for (int k = 0; k < 3; k++) {
-                c[k] = static_cast<long>((p[k] - lo[k]) / cell);
-                if (c[k] >= dim[k]) c[k] = dim[k] - 1;
-                if (c[k] < 0) c[k] = 0;
-            }
-            return (c[0] * dim[1] + c[1]) * dim[2] + c[2];
-        };
-        // Residues enter their cell lists from the last to the first, so each
-        // list runs in increasing residue order.
-        for (int i = n - 1; i >= 0; i--) {
-            long c[3];
-            long idx = cellindex(i, c);
-            cellnext[static_cast<size_t>(i)] = cellhead[static_cast<size_t>(idx)];
-            cellhead[static_cast<size_t>(idx)] = i;
-        }
-        for (int i = 0; i < n; i++) {
-            long c[3];
-            cellindex(i, c);
-            // Later residues of the same cell, then every residue of the 62
-            // cells within two steps that come after this one in grid order.
-            for (int j = cellnext[static_cast<size_t>(i)]; j >= 0; j = cellnext[static_cast<size_t>(j)])
-                visit(i, j);
-            for (int dx = 0; dx <= 2; dx++)
-                for (int dy = (dx ? -2 : 0); dy <= 2; dy++)
-                    for (int dz = ((dx || dy) ? -2 : 1); dz <= 2; dz++) {
-                        long x = c[0] + dx, y = c[1] + dy, z = c[2] + dz;
-                        if (x >= dim[0] || y < 0 || y >= dim[1] || z < 0 || z >= dim[2]) continue;
-                        for (int j = cellhead[static_cast<size_t>((x * dim[1] + y) * dim[2] + z)]; j >= 0;
-                             j = cellnext[static_cast<size_t>(j)])
-                            visit(i, j);
-                    }
-        }
+        cell = HUGE_VAL;  // one cell holds every residue
     }
+    const size_t ncell = static_cast<size_t>(dim[0] * dim[1] * dim[2]);
+
+    // Residues sorted by cell (in increasing residue order within a cell),
+    // with their CA and rho side by side.
+    if (cellstart.size() < ncell + 1) cellstart.resize(ncell + 1);
+    std::fill(cellstart.begin(), cellstart.begin() + static_cast<long>(ncell) + 1, 0);
+    for (int i = 0; i < n; i++) {
+        size_t idx = 0;
+        if (ncell > 1) {
+            const double* p = &clashatoms[18 * static_cast<size_t>(i)];
+            long c[3];
+            for (int k = 0; k < 3; k++) {
+                c[k] = static_cast<long>((p[6 * k] - lo[k]) / cell);
+                c[k] = std::min(std::max(c[k], 0L), dim[k] - 1);
+            }
+            idx = static_cast<size_t>((c[0] * dim[1] + c[1]) * dim[2] + c[2]);
+        }
+        cellof[static_cast<size_t>(i)] = static_cast<int>(idx);
+        cellstart[idx + 1]++;
+    }
+    for (size_t c = 0; c < ncell; c++) cellstart[c + 1] += cellstart[c];
+    for (int i = 0; i < n; i++) {
+        size_t slot = static_cast<size_t>(cellstart[static_cast<size_t>(cellof[static_cast<size_t>(i)])]++);
+        const double* p = &clashatoms[18 * static_cast<size_t>(i)];
+        cellres[slot] = i;
+        cax[slot] = p[0];
+        cay[slot] = p[6];
+        caz[slot] = p[12];
+        carho[slot] = clashrad[7 * static_cast<size_t>(i) + 6];
+    }
+    // cellstart[c] is now the end of cell c; shift back to starts.
+    for (size_t c = ncell; c > 0; c--) cellstart[c] = cellstart[c - 1];
+    cellstart[0] = 0;
+
+    const double* x = cax.data();
+    const double* y = cay.data();
+    const double* z = caz.data();
+    const double* rho = carho.data();
+    const int* res = cellres.data();
+    // Tests sorted entries s and t and scores the pair when it is in reach.
+    auto visit = [&](int s, int t) {
+        double bound = rho[s] + rho[t];
+        double dx = x[s] - x[t], dy = y[s] - y[t], dz = z[s] - z[t];
+        if (dx * dx + dy * dy + dz * dz < bound * bound || bound == HUGE_VAL)
+            clashpair(std::min(res[s], res[t]), std::max(res[s], res[t]), &close);
+    };
+    for (long cx = 0; cx < dim[0]; cx++)
+        for (long cy = 0; cy < dim[1]; cy++)
+            for (long cz = 0; cz < dim[2]; cz++) {
+                size_t c = static_cast<size_t>((cx * dim[1] + cy) * dim[2] + cz);
+                int b0 = cellstart[c], b1 = cellstart[c + 1];
+                if (b0 == b1) continue;
+                for (int s = b0; s < b1; s++)
+                    for (int t = s + 1; t < b1; t++) visit(s, t);
+                // The 13 neighbouring cells that come after this one.
+                for (int dx = 0; dx <= 1; dx++)
+                    for (int dy = (dx ? -1 : 0); dy <= 1; dy++)
+                        for (int dz = ((dx || dy) ? -1 : 1); dz <= 1; dz++) {
+                            long nx = cx + dx, ny = cy + dy, nz = cz + dz;
+                            if (nx >= dim[0] || ny < 0 || ny >= dim[1] || nz < 0 || nz >= dim[2]) continue;
+                            size_t d = static_cast<size_t>((nx * dim[1] + ny) * dim[2] + nz);
+                            int e0 = cellstart[d], e1 = cellstart[d + 1];
+                            for (int s = b0; s < b1; s++)
+                                for (int t = e0; t < e1; t++) visit(s, t);
+                        }
+            }
     std::sort(clashhits.begin(), clashhits.end(), clashhitless);
 
     double sum = 0.0;

@@ -49,8 +49,9 @@ void Quendral::setinitialarray(int n)
     helixmark.assign(un, 0);
     hbtable.assign(2 * un, -1);
     clashatoms.assign(un * 18, 0.0);
-    clashrad.assign(6 * un, 0.0);
-    cellnext.assign(un, -1);
+    clashrad.assign(7 * un, 0.0);
+    cellres.assign(un, 0);
+    cellof.assign(un, 0);
     cax.assign(un, 0.0);
     cay.assign(un, 0.0);
     caz.assign(un, 0.0);

@@ -16,6 +16,10 @@
 
 #include "core/CommonPara.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double pi = 3.141592653589793;
@@ -69,78 +73,119 @@ static double dihedral(BasicFunc& bf, const float* a, const float* b, const floa
     return bf.phi(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2], d[0], d[1], d[2]);
 }
 
-// Sheet pass shared by both scorings; `scale` is the energy of a perfect bridge.
-static void sheetpass(BasicFunc& bf, point3f* m, int n, const int* helixmark, double scale)
+// One candidate bridge between residues i and j (neither helical, CA within
+// 8 angstroms): picks the pairing kind, scores it and updates the partners.
+static void bridgepair(BasicFunc& bf, point3f* m, int i, int j, double scale)
 {
-    for (int i = 1; i <= n - 5; i++) {
-        if (helixmark[i]) continue;
-        for (int j = i + 3; j <= n - 2; j++) {
-            if (helixmark[j]) continue;
-            double dx = static_cast<double>(m[i].ptca[0]) - static_cast<double>(m[j].ptca[0]);
-            double dy = static_cast<double>(m[i].ptca[1]) - static_cast<double>(m[j].ptca[1]);
-            double dz = static_cast<double>(m[i].ptca[2]) - static_cast<double>(m[j].ptca[2]);
+    int kind = -1;
+    double best = 0.0, no[4][2];
+    for (int k = 0; k < 4; k++) {
+        bridgebonds bb = bridge(k, i, j);
+        no[k][0] = dist(m[bb.donor[0]].ptn, m[bb.acceptor[0]].pto);
+        no[k][1] = dist(m[bb.donor[1]].ptn, m[bb.acceptor[1]].pto);
+        double sum = no[k][0] + no[k][1];
+        if (kind < 0 || sum < best) {
+            kind = k;
+            best = sum;
+        }
+    }
+    if (!(no[kind][0] <= 6.8 && no[kind][1] <= 6.8)) return;
+
+    bridgebonds bb = bridge(kind, i, j);
+    int row = kind + 2;
+    double s = 0.0;
+    for (int b = 0; b < 2; b++) {
+        const point3f& dn = m[bb.donor[b]];
+        const point3f& ac = m[bb.acceptor[b]];
+        double d = dist(dn.pth, ac.pto);
+        double a = vecangle(bf, ac.ptc, ac.pto, dn.pth, ac.pto);
+        double h = vecangle(bf, dn.pth, ac.pto, dn.pth, dn.ptn);
+        s += bf.squgaussian(d, nhocstdval[row][0], nhocmeanval[row][0]);
+        s += bf.squgaussian(a, nhocstdval[row][1], nhocmeanval[row][1]);
+        s += bf.squgaussian(h, nhocstdval[row][2], nhocmeanval[row][2]);
+    }
+    double es = std::exp(s);
+    double off;
+    if (kind <= 1) {
+        if (!(es > 5e-9)) return;
+        off = eparallel;
+    } else {
+        if (!(es > 1e-9)) return;
+        off = eanti;
+    }
+    double e = scale * (off + std::log(es)) / off;
+
+    const int slot_i = (kind == 0 || kind == 2) ? 0 : 1;
+    const int slot_j = (kind == 1 || kind == 2) ? 0 : 1;
+    auto update = [&](int r, int partner, int s0) {
+        point3f& x = m[r];
+        if (!(e > x.hbene[s0])) return;
+        x.hbene[s0] = static_cast<float>(e);
+        int p = x.hbpart[s0];
+        if (p > 0 && m[p].hbpart[1 - s0] == r) {
+            m[p].hbene[1 - s0] = 0.0f;
+            m[p].hbpart[1 - s0] = -1;
+            if (m[p].hbpart[s0] == -1) m[p].sshb = 'C';
+        }
+        x.hbpart[s0] = partner;
+        x.hbpartx[s0] = kind;
+        m[i].sshb = 'E';
+        m[j].sshb = 'E';
+    };
+    update(i, j, slot_i);
+    update(j, i, slot_j);
+}
+
+// Sheet pass shared by both scorings; `scale` is the energy of a perfect
+// bridge. Pairs are taken with i outer, j inner, both increasing (a later
+// bridge can displace an earlier partner); x, y, z hold the CA coordinates.
+static void sheetpass(BasicFunc& bf, point3f* m, int n, const int* helixmark, double scale,
+                      double* x, double* y, double* z, int* idx)
+{
+    // Residues 1..n-2 that carry no helix mark, in increasing order, with
+    // their CA side by side (helical residues never take part).
+    int k = 0;
+    for (int r = 1; r <= n - 2; r++) {
+        if (helixmark[r]) continue;
+        idx[k] = r;
+        x[k] = m[r].ptca[0];
+        y[k] = m[r].ptca[1];
+        z[k] = m[r].ptca[2];
+        k++;
+    }
+    const int count = k;
+    // CA-CA within 8 angstroms: a quick test on the squared distance, then
+    // the exact test on the distance itself.
+    auto candidate = [&](int i, int j, double d2) {
+        if (std::sqrt(d2) > 8.0) return;
+        bridgepair(bf, m, i, j, scale);
+    };
+    int first = 0;  // first entry whose residue is at least i + 3
+    for (int a = 0; a < count; a++) {
+        int i = idx[a];
+        if (i > n - 5) break;
+        while (first < count && idx[first] < i + 3) first++;
+        int b = first;
+#ifdef __SSE2__
+        const __m128d xi = _mm_set1_pd(x[a]), yi = _mm_set1_pd(y[a]), zi = _mm_set1_pd(z[a]);
+        const __m128d lim = _mm_set1_pd(64.01);
+        for (; b + 1 < count; b += 2) {
+            __m128d dx = _mm_sub_pd(xi, _mm_loadu_pd(x + b));
+            __m128d dy = _mm_sub_pd(yi, _mm_loadu_pd(y + b));
+            __m128d dz = _mm_sub_pd(zi, _mm_loadu_pd(z + b));
+            __m128d d2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+            int mask = _mm_movemask_pd(_mm_cmple_pd(d2, lim));
+            if (!mask) continue;
+            double dd[2];
+            _mm_storeu_pd(dd, d2);
+            if (mask & 1) candidate(i, idx[b], dd[0]);
+            if (mask & 2) candidate(i, idx[b + 1], dd[1]);
+        }
+#endif
+        for (; b < count; b++) {
+            double dx = x[a] - x[b], dy = y[a] - y[b], dz = z[a] - z[b];
             double d2 = dx * dx + dy * dy + dz * dz;
-            // Quick rejection well beyond 8.0; the exact test follows.
-            if (!(d2 <= 64.01)) continue;
-            if (std::sqrt(d2) > 8.0) continue;
-
-            int kind = -1;
-            double best = 0.0, no[4][2];
-            for (int k = 0; k < 4; k++) {
-                bridgebonds bb = bridge(k, i, j);
-                no[k][0] = dist(m[bb.donor[0]].ptn, m[bb.acceptor[0]].pto);
-                no[k][1] = dist(m[bb.donor[1]].ptn, m[bb.acceptor[1]].pto);
-                double sum = no[k][0] + no[k][1];
-                if (kind < 0 || sum < best) {
-                    kind = k;
-                    best = sum;
-                }
-            }
-            if (!(no[kind][0] <= 6.8 && no[kind][1] <= 6.8)) continue;
-
-            bridgebonds bb = bridge(kind, i, j);
-            int row = kind + 2;
-            double s = 0.0;
-            for (int b = 0; b < 2; b++) {
-                const point3f& dn = m[bb.donor[b]];
-                const point3f& ac = m[bb.acceptor[b]];
-                double d = dist(dn.pth, ac.pto);
-                double a = vecangle(bf, ac.ptc, ac.pto, dn.pth, ac.pto);
-                double h = vecangle(bf, dn.pth, ac.pto, dn.pth, dn.ptn);
-                s += bf.squgaussian(d, nhocstdval[row][0], nhocmeanval[row][0]);
-                s += bf.squgaussian(a, nhocstdval[row][1], nhocmeanval[row][1]);
-                s += bf.squgaussian(h, nhocstdval[row][2], nhocmeanval[row][2]);
-            }
-            double es = std::exp(s);
-            double off;
-            if (kind <= 1) {
-                if (!(es > 5e-9)) continue;
-                off = eparallel;
-            } else {
-                if (!(es > 1e-9)) continue;
-                off = eanti;
-            }
-            double e = scale * (off + std::log(es)) / off;
-
-            const int slot_i = (kind == 0 || kind == 2) ? 0 : 1;
-            const int slot_j = (kind == 1 || kind == 2) ? 0 : 1;
-            auto update = [&](int r, int partner, int s0) {
-                point3f& x = m[r];
-                if (!(e > x.hbene[s0])) return;
-                x.hbene[s0] = static_cast<float>(e);
-                int p = x.hbpart[s0];
-                if (p > 0 && m[p].hbpart[1 - s0] == r) {
-                    m[p].hbene[1 - s0] = 0.0f;
-                    m[p].hbpart[1 - s0] = -1;
-                    if (m[p].hbpart[s0] == -1) m[p].sshb = 'C';
-                }
-                x.hbpart[s0] = partner;
-                x.hbpartx[s0] = kind;
-                m[i].sshb = 'E';
-                m[j].sshb = 'E';
-            };
-            update(i, j, slot_i);
-            update(j, i, slot_j);
+            if (d2 <= 64.01) candidate(i, idx[b], d2);
         }
     }
 }
@@ -148,8 +193,9 @@ static void sheetpass(BasicFunc& bf, point3f* m, int n, const int* helixmark, do
 // Resets the H-bond fields, runs the helix pass given by `helix` and the
 // sheet pass, and forms the results.
 template <class HelixPass>
-static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* helixE,
-                     double* sheetE, double sheetscale, HelixPass helix)
+static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* cax, double* cay,
+                     double* caz, int* idx, double* helixE, double* sheetE, double sheetscale,
+                     HelixPass helix)
 {
     for (int r = 0; r < n; r++) {
         m[r].sshb = 'C';
@@ -169,7 +215,7 @@ static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* h
                 m[k].sshb = 'H';
             }
         }
-        sheetpass(bf, m, n, helixmark, sheetscale);
+        sheetpass(bf, m, n, helixmark, sheetscale, cax, cay, caz, idx);
     }
     double ssum = 0.0;
     int count = 0;
@@ -220,7 +266,8 @@ int Quendral::energyhbondnhoc2(point3f* model, int n, double* helixE, double* sh
         *e = std::log(es) + ehelix;
         return true;
     };
-    return hbondterm(bf, model, n, helixmark.data(), helixE, sheetE, ehelix, helix);
+    return hbondterm(bf, model, n, helixmark.data(), cax.data(), cay.data(), caz.data(),
+                     cellres.data(), helixE, sheetE, ehelix, helix);
 }
 
 int Quendral::energyhbondnhoc(point3f* model, int n, double* helixE, double* sheetE)
@@ -252,7 +299,8 @@ int Quendral::energyhbondnhoc(point3f* model, int n, double* helixE, double* she
         *e = s + evariant;
         return true;
     };
-    return hbondterm(bf, model, n, helixmark.data(), helixE, sheetE, evariant, helix);
+    return hbondterm(bf, model, n, helixmark.data(), cax.data(), cay.data(), caz.data(),
+                     cellres.data(), helixE, sheetE, evariant, helix);
 }
 
 int Quendral::energycontinuoushb(point3f* model, int n)

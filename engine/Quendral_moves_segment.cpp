@@ -20,7 +20,8 @@
 namespace {
 
 constexpr double pi = 3.141592653589793;
-constexpr double degtorad = pi / 180.0;
+// Degrees to radians, as degrees x pi / 180.
+double radians(double deg) { return deg * pi / 180; }
 // Ideal N-CA-C angle, degrees; the rigid moves keep it within 10 degrees.
 constexpr double idealnca = 111.008;
 
@@ -120,7 +121,7 @@ int Quendral::movementrot(point3f* model, int n, double ecur, double* enew) {
     if (end + 1 <= start - 1) return giveup(msrot);
     begintrial(model, n);
     point3f* t = trialmc.data();
-    double a = (180 * Random() - 90) * degtorad;
+    double a = radians(180 * Random() - 90);
     point3d axis = caaxis(bf, t, start - 1, end + 1);
     point3d pivot = topoint(bf, t[start - 1].ptca);
     double r[9];
@@ -159,7 +160,7 @@ int Quendral::movementrub(point3f* model, int n, double ecur, double* enew) {
     }
     begintrial(model, n);
     point3f* t = trialmc.data();
-    double a = (180 * Random() - 90) * degtorad;
+    double a = radians(180 * Random() - 90);
     point3d axis = caaxis(bf, t, p - 1, p + 1);
     point3d pivot = topoint(bf, t[p - 1].ptca);
     double r[9];
@@ -180,7 +181,7 @@ int Quendral::movementrub(point3f* model, int n, double ecur, double* enew) {
         double best = 1e8;
         for (int step = 0; step < 72; step++) {
             double rr[9];
-            axisrotation(ax, step * 5 * degtorad, rr);
+            axisrotation(ax, radians(step * 5), rr);
             float c[3], nn[3];
             rotateatom(rr, piv, t[k - 1].ptc, c);
             rotateatom(rr, piv, t[k].ptn, nn);
@@ -383,16 +384,16 @@ int Quendral::movementhel(point3f* model, int n, double ecur, double* enew) {
         point3f& a = t[j - 1];
         point3f& b = t[j];
         if (!bf.tor2pos22(a.ptn[0], a.ptn[1], a.ptn[2], a.ptca[0], a.ptca[1], a.ptca[2], a.ptc[0],
-                          a.ptc[1], a.ptc[2], (float)(b.tor[0] * degtorad), b.leng[0],
-                          (float)(b.angl[0] * degtorad), &b.ptn[0], &b.ptn[1], &b.ptn[2]))
+                          a.ptc[1], a.ptc[2], (float)radians(b.tor[0]), b.leng[0],
+                          (float)radians(b.angl[0]), &b.ptn[0], &b.ptn[1], &b.ptn[2]))
             std::printf("wrong %d for n\n", j);
         if (!bf.tor2pos22(a.ptca[0], a.ptca[1], a.ptca[2], a.ptc[0], a.ptc[1], a.ptc[2], b.ptn[0],
-                          b.ptn[1], b.ptn[2], (float)(b.tor[1] * degtorad), b.leng[1],
-                          (float)(b.angl[1] * degtorad), &b.ptca[0], &b.ptca[1], &b.ptca[2]))
+                          b.ptn[1], b.ptn[2], (float)radians(b.tor[1]), b.leng[1],
+                          (float)radians(b.angl[1]), &b.ptca[0], &b.ptca[1], &b.ptca[2]))
             std::printf("wrong %d for ca\n", j);
         if (!bf.tor2pos22(a.ptc[0], a.ptc[1], a.ptc[2], b.ptn[0], b.ptn[1], b.ptn[2], b.ptca[0],
-                          b.ptca[1], b.ptca[2], (float)(b.tor[2] * degtorad), b.leng[2],
-                          (float)(b.angl[2] * degtorad), &b.ptc[0], &b.ptc[1], &b.ptc[2]))
+                          b.ptca[1], b.ptca[2], (float)radians(b.tor[2]), b.leng[2],
+                          (float)radians(b.angl[2]), &b.ptc[0], &b.ptc[1], &b.ptc[2]))
             std::printf("wrong %d for c\n", j);
         if (j == n - 1) {
             ps.str2torp(t, n, n - 2, n - 1);
@@ -422,16 +423,16 @@ int Quendral::movementhel(point3f* model, int n, double ecur, double* enew) {
         point3f& a = t[j];
         point3f& b = t[j + 1];
         if (!bf.tor2pos22(b.ptc[0], b.ptc[1], b.ptc[2], b.ptca[0], b.ptca[1], b.ptca[2], b.ptn[0],
-                          b.ptn[1], b.ptn[2], (float)(b.tor[2] * degtorad), b.leng[0],
-                          (float)(b.angl[1] * degtorad), &a.ptc[0], &a.ptc[1], &a.ptc[2]))
+                          b.ptn[1], b.ptn[2], (float)radians(b.tor[2]), b.leng[0],
+                          (float)radians(b.angl[1]), &a.ptc[0], &a.ptc[1], &a.ptc[2]))
             std::printf("wrong %d back c\n", j);
         if (!bf.tor2pos22(b.ptca[0], b.ptca[1], b.ptca[2], b.ptn[0], b.ptn[1], b.ptn[2], a.ptc[0],
-                          a.ptc[1], a.ptc[2], (float)(b.tor[1] * degtorad), a.leng[2],
-                          (float)(b.angl[0] * degtorad), &a.ptca[0], &a.ptca[1], &a.ptca[2]))
+                          a.ptc[1], a.ptc[2], (float)radians(b.tor[1]), a.leng[2],
+                          (float)radians(b.angl[0]), &a.ptca[0], &a.ptca[1], &a.ptca[2]))
             std::printf("wrong %d back ca\n", j);
         if (!bf.tor2pos22(b.ptn[0], b.ptn[1], b.ptn[2], a.ptc[0], a.ptc[1], a.ptc[2], a.ptca[0],
-                          a.ptca[1], a.ptca[2], (float)(b.tor[0] * degtorad), a.leng[1],
-                          (float)(a.angl[2] * degtorad), &a.ptn[0], &a.ptn[1], &a.ptn[2]))
+                          a.ptca[1], a.ptca[2], (float)radians(b.tor[0]), a.leng[1],
+                          (float)radians(a.angl[2]), &a.ptn[0], &a.ptn[1], &a.ptn[2]))
             std::printf("wrong %d back n\n", j);
         if (j == 0) {
             ps.str2torp(t, n, 0, 1);

@@ -245,9 +245,11 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
     double E = qd->calcrmsdenergy(mp, L);
     ps->calcstype(mp, L);
 
+    // The loop ends at the first of: cutnum consecutive rejections, the time
+    // limit (processor time, tested after every cycle), the cycle count.
     const std::clock_t start = std::clock();
     int eff = 0, fail = 0;
-    for (int i = 0; lim.cycles > 0;) {
+    for (int i = 0; i < lim.cycles; i++) {
         double Enew = E;
         int movetype = 0;
         if (qd->mcfragsweepcom(mp, L, E, &Enew, &movetype)) {
@@ -270,8 +272,6 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
             qd->wt = raiseweight(qd->wt);
             E = qd->calcrmsdenergy(mp, L);
         }
-        i++;
-        if (i == lim.cycles) break;
     }
 
     // Superpose onto the starting CA trace and write the final model.

@@ -93,6 +93,21 @@ TEST(ParseSeqBackboneTables, FailedLoadLeavesZeroedTables)
     std::remove(shortf.c_str());
 }
 
+TEST(ParseSeqBackboneTables, MissingFileAfterALoadKeepsTableAndFlag)
+{
+    // A file that cannot be opened changes nothing: the table read before
+    // and its flag stay.
+    ParseSeq ps;
+    ASSERT_TRUE(ps.loadpola2(kbfile("sgpolarity5.txt").c_str()));
+    double kept = ps.polatab[3][40][45];
+    EXPECT_FALSE(ps.loadpola2(tmpfile("missing.txt").c_str()));
+    EXPECT_EQ(ps.polacells, 100);
+    EXPECT_EQ(ps.polatab[3][40][45], kept);
+    ASSERT_TRUE(ps.loadphipsidisss(kbfile("phipsilogss.txt").c_str()));
+    EXPECT_FALSE(ps.loadphipsidisss(tmpfile("missing.txt").c_str()));
+    EXPECT_TRUE(ps.phipsissready);
+}
+
 TEST(ParseSeqBackboneTables, TransformsOnLoad)
 {
     const std::string f = tmpfile("values.txt");

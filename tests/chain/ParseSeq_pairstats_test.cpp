@@ -162,3 +162,48 @@ TEST(ParseSeqPairStats, RawTablesAndNormalisations)
     std::remove(f30.c_str());
     std::remove(f31.c_str());
 }
+
+TEST(ParseSeqPairStats, NormalisationTakesLineIFieldJForPairIBelowJ)
+{
+    // Raw values differ by triangle: field j of line i is 0.5 above the
+    // diagonal (j > i), 0.25 below it and 0 on it. The pair (i <= j) takes
+    // line i, field j, so it sits 0.0075 x 0.5 above the diagonal energy.
+    const std::string f = tmpfile("rawtri.dat");
+    writeblocks(f, 30, 158, [](int, int i, int j) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%15.6f", j > i ? 0.5 : (j < i ? 0.25 : 0.0));
+        return std::string(buf);
+    });
+    ParseSeq ps;
+    ASSERT_TRUE(ps.loadrwdata(f.c_str()));
+    ps.normalizerw(50);
+    for (int b : {0, 12, 28}) {
+        EXPECT_NEAR(ps.dfireene[3][7][b] - ps.dfireene[3][3][b], 0.0075 * 0.5, 1e-12) << b;
+        EXPECT_EQ(ps.dfireene[7][3][b], ps.dfireene[3][7][b]);
+    }
+    std::remove(f.c_str());
+}
+
+TEST(ParseSeqPairStats, EnergyTableIsNeverReallocated)
+{
+    // The energy table lent after the pair-count file stays in place, with
+    // its energies, when the 31-bin raw counts are loaded and normalised
+    // after it (which writes bin 30), and again when the counts come first.
+    const std::string f31 = tmpfile("keep31.dat");
+    writeblocks(f31, 31, 158, [](int b, int, int) { return int10(b + 1); });
+    ParseSeq ps;
+    ASSERT_TRUE(ps.loaddfire(kbfile("data.dat").c_str()));
+    double*** lent = ps.dfireene;
+    const double e = ps.dfireene[5][9][3];
+    ASSERT_TRUE(ps.loadrwdatan(f31.c_str()));
+    EXPECT_EQ(ps.dfireene, lent);
+    EXPECT_EQ(ps.dfireene[5][9][3], e);
+    ps.normalizerw2(100);
+    EXPECT_FALSE(ps.dfireready);  // energies now from the raw counts
+    EXPECT_EQ(ps.dfireene, lent);
+    EXPECT_TRUE(symmetricfinite(ps.dfireene, 31));
+    ASSERT_TRUE(ps.loaddfire(kbfile("data.dat").c_str()));
+    EXPECT_EQ(ps.dfireene, lent);
+    EXPECT_EQ(ps.dfireene[5][9][3], e);
+    std::remove(f31.c_str());
+}

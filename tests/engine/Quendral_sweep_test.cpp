@@ -284,3 +284,33 @@ TEST(QuendralSweep, StepsAllocateNothing) {
     EXPECT_EQ(allocations - before, 0);
     EXPECT_GT(accepted, 0);
 }
+
+TEST(QuendralSweep, TypeIsTheFirstDrawOnTheAdaptedTable) {
+    const int n = 30;
+    flattables t;
+    std::vector<point3f> ref = makechain(n);
+    std::vector<point3f> model = makechain(n, 20.0, 9);
+    Quendral q;
+    setupengine(q, ref, t);
+    double e = q.calcrmsdenergy(model.data(), n);
+    seedstream(4711);
+    int adapted = 0;
+    for (int s = 0; s < 300; s++) {
+        // The table of this step, from the counts of the current model.
+        double table[12];
+        std::memcpy(table, Quendral::movratio, sizeof(table));
+        q.getmovratio(11, table, n);
+        for (int k = 1; k < 11; k++) adapted += table[k] != Quendral::movratio[k];
+        // The first draw of the step, read ahead without consuming it.
+        int32_t state = 0;
+        GetSeed(&state);
+        double r = Random();
+        PutSeed(state);
+        int expected = q.bf.getmovetype(table, 11, r);
+        double enew = 0;
+        int type = -1;
+        if (q.mcfragsweepcom(model.data(), n, e, &enew, &type)) e = enew;
+        ASSERT_EQ(type, expected) << "step " << s;
+    }
+    EXPECT_GT(adapted, 0);
+}

@@ -193,6 +193,12 @@ TEST_F(RefineMainChain, RefinesRealChainTowardsReferenceAndWritesSuperposedModel
     EXPECT_GE(h.number, 200 * static_cast<int>(snaps.size()));
     ASSERT_EQ(h.terms.size(), 10u);
     EXPECT_EQ(splitlines(readfile(mc))[0], h.reformatted);
+    // Each write replaces the file: one model, closed by TER and ENDMDL.
+    EXPECT_EQ(lineswith(readfile(mc), "MODEL").size(), 1u);
+    std::vector<std::string> mclines = splitlines(readfile(mc));
+    ASSERT_GE(mclines.size(), 2u);
+    EXPECT_EQ(mclines[mclines.size() - 2], "TER");
+    EXPECT_EQ(mclines.back(), "ENDMDL");
 
     std::vector<int> inputnums = residuenumbers(dir + "/start.pdb");
     std::string expected;

@@ -47,9 +47,9 @@ TEST(SeedRun, StreamSeedAndStreamFollowTheSeedNumber)
 TEST(SeedRun, StreamSeedIsNeverZeroForAnyPositiveQuotient)
 {
     // A stream seed of 0 would leave the stream on the generator's default.
-    for (int64_t q = 0; q <= INT_MAX / 256; q++) {
-        int64_t v = (q * 1021 + 43) % 2147483647;
-        ASSERT_NE(v, 0) << q;
+    for (int q = 0; q <= INT_MAX / 256; q++) {
+        int32_t v = seedstreamvalue(q * 256, plan());
+        ASSERT_GT(v, 0) << q;
     }
 }
 
