@@ -93,11 +93,20 @@ static void bridgepair(BasicFunc& bf, point3f* m, int i, int j, double scale)
 
     bridgebonds bb = bridge(kind, i, j);
     int row = kind + 2;
+    const double threshold = kind <= 1 ? 5e-9 : 1e-9;
+    // Every log-Gaussian is 0 or negative, so the sum of the two H...O terms
+    // bounds the whole score from above: a pair that fails on them alone is
+    // rejected without its angles (the margin covers the rounding of exp).
+    double dhb[2];
+    for (int b = 0; b < 2; b++) dhb[b] = dist(m[bb.donor[b]].pth, m[bb.acceptor[b]].pto);
+    double bound = bf.squgaussian(dhb[0], nhocstdval[row][0], nhocmeanval[row][0]) +
+                   bf.squgaussian(dhb[1], nhocstdval[row][0], nhocmeanval[row][0]);
+    if (bound < std::log(threshold) - 1e-6) return;
     double s = 0.0;
     for (int b = 0; b < 2; b++) {
         const point3f& dn = m[bb.donor[b]];
         const point3f& ac = m[bb.acceptor[b]];
-        double d = dist(dn.pth, ac.pto);
+        double d = dhb[b];
         double a = vecangle(bf, ac.ptc, ac.pto, dn.pth, ac.pto);
         double h = vecangle(bf, dn.pth, ac.pto, dn.pth, dn.ptn);
         s += bf.squgaussian(d, nhocstdval[row][0], nhocmeanval[row][0]);
@@ -105,14 +114,8 @@ static void bridgepair(BasicFunc& bf, point3f* m, int i, int j, double scale)
         s += bf.squgaussian(h, nhocstdval[row][2], nhocmeanval[row][2]);
     }
     double es = std::exp(s);
-    double off;
-    if (kind <= 1) {
-        if (!(es > 5e-9)) return;
-        off = eparallel;
-    } else {
-        if (!(es > 1e-9)) return;
-        off = eanti;
-    }
+    if (!(es > threshold)) return;
+    double off = kind <= 1 ? eparallel : eanti;
     double e = scale * (off + std::log(es)) / off;
 
     const int slot_i = (kind == 0 || kind == 2) ? 0 : 1;

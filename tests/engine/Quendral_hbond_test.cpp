@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
+#include "core/CommonPara.h"
 #include "enginefixture.h"
 
 using namespace enginetest;
@@ -118,5 +122,173 @@ TEST(QuendralHbond, LadderScore)
         Quendral q;
         q.setinitialarray(n);
         EXPECT_EQ(q.energycontinuoushb(m.data(), n), c.score);
+    }
+}
+
+namespace {
+
+// The hydrogen-bond term written as plainly as possible: every pair visited,
+// every bond scored in full. The engine's form skips work (CA prefilters,
+// compacted candidate lists, early rejection) and must give the same bonds,
+// letters and sums bit for bit.
+struct plainhbond {
+    BasicFunc bf;
+
+    double dist(const float* a, const float* b)
+    {
+        double dx = static_cast<double>(a[0]) - b[0], dy = static_cast<double>(a[1]) - b[1],
+               dz = static_cast<double>(a[2]) - b[2];
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    double angle(const float* p1, const float* p0, const float* q1, const float* q0)
+    {
+        point3d u = bf.setv(static_cast<double>(p1[0]) - p0[0], static_cast<double>(p1[1]) - p0[1],
+                            static_cast<double>(p1[2]) - p0[2]);
+        point3d v = bf.setv(static_cast<double>(q1[0]) - q0[0], static_cast<double>(q1[1]) - q0[1],
+                            static_cast<double>(q1[2]) - q0[2]);
+        return bf.angv(u, v) * 180.0 / 3.141592653589793;
+    }
+    double dihedral(const float* a, const float* b, const float* c, const float* d)
+    {
+        return bf.phi(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2], d[0], d[1], d[2]);
+    }
+
+    int run(point3f* m, int n, double* helixE, double* sheetE)
+    {
+        std::vector<int> mark(static_cast<size_t>(n), 0);
+        for (int r = 0; r < n; r++) {
+            m[r].sshb = 'C';
+            m[r].hbpart[0] = m[r].hbpart[1] = m[r].hbpartx[0] = m[r].hbpartx[1] = -1;
+            m[r].hbene[0] = m[r].hbene[1] = 0.0f;
+        }
+        double hsum = 0.0;
+        for (int i = 1; n >= 6 && i <= n - 5; i++) {
+            if (!(dist(m[i].ptca, m[i + 3].ptca) <= 6.6)) continue;
+            double c12 = dist(m[i + 1].ptca, m[i + 2].ptca);
+            if (!(c12 >= 3.4 && c12 <= 4.2)) continue;
+            double f0 = dist(m[i - 1].ptca, m[i + 2].ptca);
+            double f[2][4];
+            bool ok = true;
+            for (int k = 0; k < 2 && ok; k++) {
+                const point3f& dn = m[i + 3 + k];
+                f[k][0] = dist(dn.pth, m[i].pto);
+                f[k][1] = angle(m[i].ptc, m[i].pto, dn.pth, m[i].pto);
+                f[k][2] = angle(dn.pth, m[i].pto, dn.pth, dn.ptn);
+                f[k][3] = dihedral(dn.ptn, dn.pth, m[i].pto, m[i].ptc);
+                ok = f[k][0] >= 1.6 && f[k][0] < 5.0;
+                if (k == 0) ok = ok && f[0][1] >= 70 && f[0][1] <= 140 && f[0][3] >= 120 && f[0][3] <= 280;
+                if (k == 1)
+                    ok = ok && f[1][1] >= 100 && f[1][1] <= 170 && f[1][2] >= 100 && f[1][3] >= 100 &&
+                         f[1][3] <= 230;
+            }
+            if (!ok) continue;
+            double s = bf.squgaussian(f0, 0.3676, 5.2172);
+            for (int k = 0; k < 2; k++)
+                for (int c = 0; c < 4; c++) s += bf.squgaussian(f[k][c], nhocstdval[k][c], nhocmeanval[k][c]);
+            if (!(std::exp(s) > 1e-7)) continue;
+            hsum += std::log(std::exp(s)) + 16.118096;
+            for (int k = i; k <= i + 3; k++) {
+                mark[static_cast<size_t>(k)] = 1;
+                m[k].sshb = 'H';
+            }
+        }
+        for (int i = 1; n >= 6 && i <= n - 5; i++)
+            for (int j = i + 3; j <= n - 2; j++) {
+                if (mark[static_cast<size_t>(i)] || mark[static_cast<size_t>(j)]) continue;
+                if (!(dist(m[i].ptca, m[j].ptca) <= 8.0)) continue;
+                const int don[4][2] = {{j, i + 1}, {i, j + 1}, {j + 1, i + 1}, {j, i}};
+                const int acc[4][2] = {{i - 1, j}, {j - 1, i}, {i - 1, j - 1}, {i, j}};
+                int kind = 0;
+                double best = 0.0;
+                for (int k = 0; k < 4; k++) {
+                    double sum = dist(m[don[k][0]].ptn, m[acc[k][0]].pto) + dist(m[don[k][1]].ptn, m[acc[k][1]].pto);
+                    if (k == 0 || sum < best) kind = k, best = sum;
+                }
+                if (!(dist(m[don[kind][0]].ptn, m[acc[kind][0]].pto) <= 6.8 &&
+                      dist(m[don[kind][1]].ptn, m[acc[kind][1]].pto) <= 6.8))
+                    continue;
+                int row = kind + 2;
+                double s = 0.0;
+                for (int b = 0; b < 2; b++) {
+                    const point3f& dn = m[don[kind][b]];
+                    const point3f& ac = m[acc[kind][b]];
+                    s += bf.squgaussian(dist(dn.pth, ac.pto), nhocstdval[row][0], nhocmeanval[row][0]);
+                    s += bf.squgaussian(angle(ac.ptc, ac.pto, dn.pth, ac.pto), nhocstdval[row][1], nhocmeanval[row][1]);
+                    s += bf.squgaussian(angle(dn.pth, ac.pto, dn.pth, dn.ptn), nhocstdval[row][2], nhocmeanval[row][2]);
+                }
+                double thr = kind <= 1 ? 5e-9 : 1e-9, off = kind <= 1 ? 19.113828 : 20.723266;
+                if (!(std::exp(s) > thr)) continue;
+                double e = 16.118096 * (off + std::log(std::exp(s))) / off;
+                int slot[2] = {(kind == 0 || kind == 2) ? 0 : 1, (kind == 1 || kind == 2) ? 0 : 1};
+                int who[2] = {i, j};
+                for (int w = 0; w < 2; w++) {
+                    point3f& x = m[who[w]];
+                    int s0 = slot[w];
+                    if (!(e > x.hbene[s0])) continue;
+                    x.hbene[s0] = static_cast<float>(e);
+                    int p = x.hbpart[s0];
+                    if (p > 0 && m[p].hbpart[1 - s0] == who[w]) {
+                        m[p].hbene[1 - s0] = 0.0f;
+                        m[p].hbpart[1 - s0] = -1;
+                        if (m[p].hbpart[s0] == -1) m[p].sshb = 'C';
+                    }
+                    x.hbpart[s0] = who[1 - w];
+                    x.hbpartx[s0] = kind;
+                    m[i].sshb = m[j].sshb = 'E';
+                }
+            }
+        double ssum = 0.0;
+        int count = 0;
+        for (int r = 0; r < n; r++) {
+            ssum += m[r].hbene[0];
+            ssum += m[r].hbene[1];
+            count += (m[r].hbpart[0] != -1) + (m[r].hbpart[1] != -1) + mark[static_cast<size_t>(r)];
+        }
+        *helixE = hsum;
+        *sheetE = ssum;
+        return -count;
+    }
+};
+
+void expectsamehbond(std::vector<point3f> m)
+{
+    int n = static_cast<int>(m.size());
+    std::vector<point3f> p = m;
+    Quendral q;
+    q.setinitialarray(n);
+    double h1, s1, h2, s2;
+    int r1 = q.energyhbondnhoc2(m.data(), n, &h1, &s1);
+    plainhbond plain;
+    int r2 = plain.run(p.data(), n, &h2, &s2);
+    EXPECT_EQ(r1, r2);
+    EXPECT_EQ(h1, h2);
+    EXPECT_EQ(s1, s2);
+    int diff = 0;
+    for (int i = 0; i < n; i++) {
+        diff += m[i].sshb != p[i].sshb;
+        for (int k = 0; k < 2; k++)
+            diff += (m[i].hbpart[k] != p[i].hbpart[k]) + (m[i].hbpartx[k] != p[i].hbpartx[k]) +
+                    (m[i].hbene[k] != p[i].hbene[k]);
+    }
+    EXPECT_EQ(diff, 0);
+}
+
+}  // namespace
+
+TEST(QuendralHbond, EqualsThePlainFormOnRealChainsAndPerturbations)
+{
+    std::mt19937 rng(5);
+    for (const char* name : {"eng_d1crj.pdb", "eng_1gv0_A.pdb", "1taw_A.pdb"}) {
+        SCOPED_TRACE(name);
+        std::vector<point3f> m = completed(loadchain(testdata(name)));
+        expectsamehbond(m);
+        for (double scale : {0.2, 0.6}) {
+            std::vector<point3f> x = m;
+            std::normal_distribution<double> g(0.0, scale);
+            for (point3f& r : x)
+                for (float* a : {r.ptca, r.ptn, r.ptc, r.pto, r.pth})
+                    for (int k = 0; k < 3; k++) a[k] = static_cast<float>(a[k] + g(rng));
+            expectsamehbond(x);
+        }
     }
 }
