@@ -315,7 +315,8 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
     const double* z = caz.data();
     const double* rho = carho.data();
     const int* res = cellres.data();
-    // Tests sorted entries s and t and scores the pair when it is in reach.
+    // Tests sorted entries s and t and scores the pair when it is in reach
+    // (a non-finite reach, HUGE_VAL, puts every pair in reach).
     auto visit = [&](int s, int t) {
         double bound = rho[s] + rho[t];
         double dx = x[s] - x[t], dy = y[s] - y[t], dz = z[s] - z[t];

@@ -298,6 +298,17 @@ TEST_F(RefineMainChain, FailuresReportOneLineAndWriteNothing)
     EXPECT_EQ(readfile(dir + "/mcstart2.pdb"), refbytes);
 }
 
+TEST_F(RefineMainChain, UnreadableReferenceIsReplacedByTheStartingModel)
+{
+    put("short_start.pdb", "start.pdb");
+    runoutput r = runpipeline(dir, kbdir(), "start.pdb", "absent.pdb", 2, 0.0003);
+    ASSERT_TRUE(r.done) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(lineswith(r.out, "setting seq").size(), 1u);
+    EXPECT_EQ(residuenumbers(dir + "/mcstart.pdb"), residuenumbers(dir + "/start.pdb"));
+    EXPECT_EQ(listdir(dir), (std::vector<std::string>{"mcstart.pdb", "start.pdb"}));
+}
+
 TEST_F(RefineMainChain, OneResidueRunEndsByRejectionsWithZeroTerms)
 {
     // One residue: 30,000,000 cycles allowed, 1,000 consecutive rejections end
