@@ -34,13 +34,13 @@ public:
     // CA-trace values from CA. Other modes do nothing.
     void str2tor(point3f* pts, int n, int mode);
     // Mode-3 measurement of residues from..to (from 0 or 1 also measures
-    // residue 0). A from outside 0..n-1 is refused; to is clamped to n-1.
+    // residue 0). A negative from is refused; to is cut to n-1.
     void str2torp(point3f* pts, int n, int from, int to);
     // Mode 3: N, CA, C of the whole chain; modes 1 and 6: CA only.
     // False when a placement failed.
     bool tor2str(point3f* pts, int n, int mode);
     // Mode-3 rebuild of residues start..n-1 from residue start-1; a start
-    // outside 1..n-1 is refused (message, false).
+    // below 1 is refused (message, false), one past the chain rebuilds nothing.
     bool tor2strp(point3f* pts, int n, int start);
     // Backward build from the last residue to residue 0.
     bool itor2str(point3f* pts, int n);
@@ -73,8 +73,9 @@ public:
     void tor2dih(residueatoms* r, int n);
 
     // ---- full-atom backbone and hydrogen builders ----
-    // Windows outside the chain are refused (message, false). A result is
-    // false when a placement failed.
+    // A negative start or an empty chain is refused (message, false); an end
+    // past the chain is cut to the last residue. A result is false when a
+    // placement failed.
     // N, CA, C of start..n-1 (start 0: fixed frame of residue 0), then O,
     // amide H and CB (none for glycine and indices above 19).
     bool tor2strp2(residueatoms* r, int n, int start);

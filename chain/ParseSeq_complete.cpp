@@ -44,7 +44,7 @@ bool placeohcb(BasicFunc& bf, R* pts, int n)
     for (int i = 0; i < n; i++) {
         R& r = pts[i];
         int aa = tabletype(bf.aminoid(r.aaa));
-        if (!place(bf, atn(r), atc(r), atca(r), cbsta[aa][2] * deg2rad, cbsta[aa][0], cbsta[aa][1],
+        if (!place(bf, atn(r), atc(r), atca(r), torad(cbsta[aa][2]), cbsta[aa][0], cbsta[aa][1],
                    atcb(r))) {
             std::printf("wrong front coordinates cb2 %d\n", i);
             ok = false;
@@ -83,7 +83,7 @@ bool placecentroid(BasicFunc& bf, R* pts, int n, int i, int aa, double**** sgpos
             return true;
         }
     }
-    if (!place(bf, atn(r), atc(r), atca(r), avg[aa][2] * deg2rad, avg[aa][0], avg[aa][1], atsg(r))) {
+    if (!place(bf, atn(r), atc(r), atca(r), torad(avg[aa][2]), avg[aa][0], avg[aa][1], atsg(r))) {
         std::printf("wrong front coordinates sg %d\n", i);
         return false;
     }

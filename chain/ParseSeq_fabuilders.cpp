@@ -33,7 +33,7 @@ bool placecb(BasicFunc& bf, residueatoms& r, int i)
 {
     unsigned aa = (uint8_t)r.aaind;
     if (aa >= 20 || aa == 5) return true;
-    if (!place(bf, atn(r), atc(r), atca(r), cbsta[aa][2] * deg2rad, cbsta[aa][0], cbsta[aa][1],
+    if (!place(bf, atn(r), atc(r), atca(r), torad(cbsta[aa][2]), cbsta[aa][0], cbsta[aa][1],
                atcb(r))) {
         std::printf("wrong front coordinates cb2 %d\n", i);
         return false;
@@ -75,13 +75,17 @@ bool firsth(BasicFunc& bf, residueatoms& r0)
     return true;
 }
 
-// Window check shared by the builders: from..to within 0..n-1.
-bool windowok(const char* who, int n, int from, int to)
+// Window check shared by the builders: a negative start (which would read
+// residue -1) or an empty chain is refused; an end past the chain is cut to
+// the last residue. A window with from > to places what its end rules say
+// (the terminal O when to is the last residue) and nothing else.
+bool windowok(const char* who, int n, int from, int& to)
 {
-    if (n < 1 || from < 0 || to > n - 1 || from > to) {
+    if (n < 1 || from < 0) {
         std::printf("%s: residues %d..%d outside chain of %d\n", who, from, to, n);
         return false;
     }
+    if (to > n - 1) to = n - 1;
     return true;
 }
 
@@ -110,9 +114,10 @@ bool buildwindow(BasicFunc& bf, residueatoms* r, int n, int from, int to)
 bool ParseSeq::tor2strp2(residueatoms* r, int n, int start)
 {
     if (!r || n < 1) return true;
-    if (!windowok("tor2strp2", n, start, n - 1)) return false;
+    int to = n - 1;
+    if (!windowok("tor2strp2", n, start, to)) return false;
     BasicFunc bf;
-    return buildwindow(bf, r, n, start, n - 1);
+    return buildwindow(bf, r, n, start, to);
 }
 
 bool ParseSeq::tor2strp2p(residueatoms* r, int n, int from, int to)
@@ -139,7 +144,8 @@ bool ParseSeq::tor2strp2p2(residueatoms* r, int n, int from, int to)
 bool ParseSeq::tor2strp(residueatoms* r, int n, int start)
 {
     if (!r || n < 1) return true;
-    if (!windowok("tor2strp", n, start, n - 1)) return false;
+    int to = n - 1;
+    if (!windowok("tor2strp", n, start, to)) return false;
     BasicFunc bf;
     bool ok = true;
     int first = start;
@@ -152,7 +158,7 @@ bool ParseSeq::tor2strp(residueatoms* r, int n, int start)
     for (int i = first; i < n; i++) {
         if (!placenext(bf, r[i - 1], r[i], i, "p")) ok = false;
         residueatoms& p = r[i - 1];
-        if (!place(bf, atn(p), atca(p), atc(p), r[i].tor[0] * deg2rad - pi, olen, oang, ato(p))) {
+        if (!place(bf, atn(p), atca(p), atc(p), torad(r[i].tor[0]) - pi, olen, oang, ato(p))) {
             std::printf("wrong front coordinates o %d\n", i);
             ok = false;
         }
@@ -181,7 +187,7 @@ void ParseSeq::tor2nterm(residueatoms* r)
             std::printf("wrong to get H2 %d %d\n", 12, 14);
         return;
     }
-    if (!place(bf, hv[2], hv[1], hv[0], r->dof[9] * deg2rad, 1.036, 1.9076972, nt[0]))
+    if (!place(bf, hv[2], hv[1], hv[0], torad(r->dof[9]), 1.036, 1.9076972, nt[0]))
         std::printf("wrong to get H1 %d %d\n", aa, 13);
     if (!place(bf, nt[0], hv[1], hv[0], 2.0943952, 1.037, 1.9087269, nt[1]))
         std::printf("wrong to get H2 %d %d\n", aa, 14);
@@ -198,8 +204,8 @@ void ParseSeq::tor2ha(residueatoms* r)
     int aa = r->aaind;
     if (aa < 0 || aa > 19) aa = 5;
     int slot = aa == 12 ? 0 : 1;
-    if (!place(bf, hv[0], hv[2], hv[1], havalue[aa][2] * deg2rad, havalue[aa][0],
-               havalue[aa][1] * deg2rad, hd[slot]))
+    if (!place(bf, hv[0], hv[2], hv[1], torad(havalue[aa][2]), havalue[aa][0],
+               torad(havalue[aa][1]), hd[slot]))
         std::printf("wrong to get ha2 %d %d\n", aa, slot);
     if (aa == 5) {
         if (!place(bf, hv[0], hv[2], hv[1], 2.1131923, 1.083, 1.9052014, hd[2]))

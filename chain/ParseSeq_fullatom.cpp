@@ -26,7 +26,9 @@ void ParseSeq::str2tor(residueatoms* r, int n)
 void ParseSeq::str2torp(residueatoms* r, int n, int from, int to)
 {
     if (!r || n < 1) return;
-    if (from < 0 || from > n - 1) {
+    // As the main-chain window: a negative start is refused, the end is cut
+    // to the last residue.
+    if (from < 0) {
         std::printf("str2torp: residue %d outside chain of %d\n", from, n);
         return;
     }

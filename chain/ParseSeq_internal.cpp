@@ -51,12 +51,12 @@ bool buildcatrace(BasicFunc& bf, point3f* pts, int n, const catracevalues& v)
     if (n < 3) return true;
     if (pts[2].caleng < 0) pts[2].caleng = v.buildleng2;
     if (pts[2].caangl < 0) pts[2].caangl = v.buildangl2;
-    double a = pts[2].caangl * deg2rad;
+    double a = torad(pts[2].caangl);
     setp(pts[2].ptca, pts[1].caleng - pts[2].caleng * std::cos(a), pts[2].caleng * std::sin(a), 0);
     bool ok = true;
     for (int k = 3; k < n; k++) {
-        if (!place(bf, pts[k - 3].ptca, pts[k - 2].ptca, pts[k - 1].ptca, pts[k].cator * deg2rad,
-                   pts[k].caleng, pts[k].caangl * deg2rad, pts[k].ptca)) {
+        if (!place(bf, pts[k - 3].ptca, pts[k - 2].ptca, pts[k - 1].ptca, torad(pts[k].cator),
+                   pts[k].caleng, torad(pts[k].caangl), pts[k].ptca)) {
             std::printf("wrong front coordinates %d\n", k);
             ok = false;
         }
@@ -76,17 +76,17 @@ bool placeprev(BasicFunc& bf, point3f& ri, point3f& rj, int i)
     if (ri.leng[2] < 0) ri.leng[2] = defleng[2];
     if (ri.angl[2] < 0) ri.angl[2] = defangl[2];
     bool ok = true;
-    if (!place(bf, rj.ptc, rj.ptca, rj.ptn, rj.tor[2] * deg2rad, rj.leng[0], rj.angl[1] * deg2rad,
+    if (!place(bf, rj.ptc, rj.ptca, rj.ptn, torad(rj.tor[2]), rj.leng[0], torad(rj.angl[1]),
                ri.ptc)) {
         std::printf("wrong front coordinates c %d %f %f %f\n", i, rj.tor[2], rj.leng[0], rj.angl[1]);
         ok = false;
     }
-    if (!place(bf, rj.ptca, rj.ptn, ri.ptc, rj.tor[1] * deg2rad, ri.leng[2], rj.angl[0] * deg2rad,
+    if (!place(bf, rj.ptca, rj.ptn, ri.ptc, torad(rj.tor[1]), ri.leng[2], torad(rj.angl[0]),
                ri.ptca)) {
         std::printf("wrong front coordinates ca %d %f %f %f\n", i, rj.tor[1], ri.leng[2], rj.angl[0]);
         ok = false;
     }
-    if (!place(bf, rj.ptn, ri.ptc, ri.ptca, rj.tor[0] * deg2rad, ri.leng[1], ri.angl[2] * deg2rad,
+    if (!place(bf, rj.ptn, ri.ptc, ri.ptca, torad(rj.tor[0]), ri.leng[1], torad(ri.angl[2]),
                ri.ptn)) {
         std::printf("wrong front coordinates n %d %f %f %f\n", i, rj.tor[0], ri.leng[1], ri.angl[2]);
         ok = false;
@@ -113,7 +113,9 @@ void ParseSeq::str2tor(point3f* pts, int n, int mode)
 void ParseSeq::str2torp(point3f* pts, int n, int from, int to)
 {
     if (!pts || n < 1) return;
-    if (from < 0 || from > n - 1) {
+    // A negative start would read residue -1; an end past the chain is cut
+    // to the last residue. A start past the end measures nothing more.
+    if (from < 0) {
         std::printf("str2torp: residue %d outside chain of %d\n", from, n);
         return;
     }
@@ -146,7 +148,9 @@ bool ParseSeq::tor2str(point3f* pts, int n, int mode)
 bool ParseSeq::tor2strp(point3f* pts, int n, int start)
 {
     if (!pts) return false;
-    if (start < 1 || start > n - 1) {
+    // Residue start-1 is the anchor, so start must be at least 1; a start
+    // past the last residue rebuilds nothing.
+    if (start < 1) {
         std::printf("tor2strp: start %d outside chain of %d\n", start, n);
         return false;
     }
@@ -165,7 +169,7 @@ bool ParseSeq::itor2str(point3f* pts, int n)
     if (last.leng[2] < 0) last.leng[2] = defleng[2];
     if (last.leng[1] < 0) last.leng[1] = defleng[1];
     if (last.angl[2] < 0) last.angl[2] = defangl[2];
-    double a = last.angl[2] * deg2rad;
+    double a = torad(last.angl[2]);
     setp(last.ptc, 0, 0, 0);
     setp(last.ptca, last.leng[2], 0, 0);
     setp(last.ptn, last.leng[2] - last.leng[1] * std::cos(a), last.leng[1] * std::sin(a), 0);

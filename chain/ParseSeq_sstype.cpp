@@ -84,11 +84,15 @@ void ParseSeq::calcdispos(point3f* pts, double* weights, int n)
     // Fill single-residue gaps between equal letters.
     for (int i = 2; i < n; i++)
         if (s[i - 2] == s[i] && s[i - 1] != s[i]) s[i - 1] = s[i];
-    // A residue alone in its run takes the letter of the next one (the last
-    // residue that of the one before it).
-    for (int i = 0; i < n && n > 1; i++) {
-        bool lone = (i == 0 || s[i - 1] != s[i]) && (i == n - 1 || s[i + 1] != s[i]);
-        if (lone) s[i] = i < n - 1 ? s[i + 1] : s[i - 1];
+    // Walk the runs from the start: a run of one residue takes the letter of
+    // the next residue (the last residue that of the one before it). Runs are
+    // found from each run's own first residue forward, so a residue changed
+    // here does not lengthen the run after it.
+    for (int i = 0; i < n && n > 1;) {
+        int j = i + 1;
+        while (j < n && s[j] == s[i]) j++;
+        if (j - i == 1) s[i] = i < n - 1 ? s[i + 1] : s[i - 1];
+        i = j;
     }
     if (weights) coilweights(s, weights);
     for (int k = 0; k < n; k++) pts[k].stype = s[k];

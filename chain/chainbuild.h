@@ -14,8 +14,10 @@
 namespace chainbuild {
 
 constexpr double pi = 3.141592653589793;
-constexpr double deg2rad = pi / 180.0;
-constexpr double rad2deg = 180.0 / pi;
+// Degrees to radians and back, evaluated left to right (deg * pi / 180,
+// rad * 180 / pi) so that every builder rounds the same way.
+inline double torad(double deg) { return deg * pi / 180.0; }
+inline double todeg(double rad) { return rad * 180.0 / pi; }
 
 // Defaults written into unset (negative) internal coordinates.
 constexpr float defleng[3] = {1.338f, 1.46f, 1.525f};
@@ -108,7 +110,7 @@ inline float dihedral(BasicFunc& bf, const float* a, const float* b, const float
 // Angle a-b-c in degrees.
 inline float angle3(BasicFunc& bf, const float* a, const float* b, const float* c)
 {
-    return (float)(bf.angv(diff(a, b), diff(c, b)) * rad2deg);
+    return (float)todeg(bf.angv(diff(a, b), diff(c, b)));
 }
 
 // Residue-0 treatment: a virtual previous residue when psi or the C-N bond is
@@ -165,7 +167,7 @@ void firstframe(R& r0)
     if (r0.leng[1] < 0) r0.leng[1] = defleng[1];
     if (r0.leng[2] < 0) r0.leng[2] = defleng[2];
     if (r0.angl[2] < 0) r0.angl[2] = defangl[2];
-    double a = r0.angl[2] * deg2rad;
+    double a = torad(r0.angl[2]);
     setp(atn(r0), 0, 0, 0);
     setp(atca(r0), r0.leng[1], 0, 0);
     setp(atc(r0), r0.leng[1] - r0.leng[2] * std::cos(a), r0.leng[2] * std::sin(a), 0);
@@ -182,15 +184,15 @@ bool virtualframe(BasicFunc& bf, R& r0)
     setp(vc, 1.46 + 1.525 * std::sin(tfixed), -1.525 * std::cos(tfixed), 0);
     if (r0.tor[1] < 0) r0.tor[1] = defomega;
     bool ok = true;
-    if (!place(bf, vn, vca, vc, r0.tor[0] * deg2rad, 1.338, 116.617 * deg2rad, atn(r0))) {
+    if (!place(bf, vn, vca, vc, torad(r0.tor[0]), 1.338, torad(116.617), atn(r0))) {
         std::printf("wrong front coordinates n %d\n", 0);
         ok = false;
     }
-    if (!place(bf, vca, vc, atn(r0), r0.tor[1] * deg2rad, 1.46, 121.614 * deg2rad, atca(r0))) {
+    if (!place(bf, vca, vc, atn(r0), torad(r0.tor[1]), 1.46, torad(121.614), atca(r0))) {
         std::printf("wrong front coordinates ca %d\n", 0);
         ok = false;
     }
-    if (!place(bf, vc, atn(r0), atca(r0), r0.tor[2] * deg2rad, 1.525, 111.008 * deg2rad, atc(r0))) {
+    if (!place(bf, vc, atn(r0), atca(r0), torad(r0.tor[2]), 1.525, torad(111.008), atc(r0))) {
         std::printf("wrong front coordinates c %d\n", 0);
         ok = false;
     }
@@ -204,20 +206,20 @@ bool placenext(BasicFunc& bf, R& prev, R& cur, int i, const char* tag)
 {
     applydefaults(cur);
     bool ok = true;
-    if (!place(bf, atn(prev), atca(prev), atc(prev), cur.tor[0] * deg2rad, cur.leng[0],
-               cur.angl[0] * deg2rad, atn(cur))) {
+    if (!place(bf, atn(prev), atca(prev), atc(prev), torad(cur.tor[0]), cur.leng[0],
+               torad(cur.angl[0]), atn(cur))) {
         std::printf("wrong front coordinates%s n %d %f %f %f\n", tag, i, cur.tor[0], cur.leng[0],
                     cur.angl[0]);
         ok = false;
     }
-    if (!place(bf, atca(prev), atc(prev), atn(cur), cur.tor[1] * deg2rad, cur.leng[1],
-               cur.angl[1] * deg2rad, atca(cur))) {
+    if (!place(bf, atca(prev), atc(prev), atn(cur), torad(cur.tor[1]), cur.leng[1],
+               torad(cur.angl[1]), atca(cur))) {
         std::printf("wrong front coordinates%s ca %d %f %f %f\n", tag, i, cur.tor[1], cur.leng[1],
                     cur.angl[1]);
         ok = false;
     }
-    if (!place(bf, atc(prev), atn(cur), atca(cur), cur.tor[2] * deg2rad, cur.leng[2],
-               cur.angl[2] * deg2rad, atc(cur))) {
+    if (!place(bf, atc(prev), atn(cur), atca(cur), torad(cur.tor[2]), cur.leng[2],
+               torad(cur.angl[2]), atc(cur))) {
         std::printf("wrong front coordinates%s c %d %f %f %f\n", tag, i, cur.tor[2], cur.leng[2],
                     cur.angl[2]);
         ok = false;

@@ -50,8 +50,7 @@ public:
 
     // ---- reference restraints ----
     int numcont;                        // number of restraint records
-    std::vector<paainfo> initcont;      // restraint records 0..numcont-1
-    std::vector<contpair> contlist;     // the same restraints in compact form
+    std::vector<paainfo> initcont;      // restraint records 0..numcont-1 (getinitcontact writes them)
     std::vector<double> refca;          // reference CA: x block, y block, z block
     std::vector<double> modelca;        // scratch model CA, same layout
     int numref;                         // reference residues matched to the model
@@ -258,18 +257,22 @@ public:
     // ---- end main-chain Monte Carlo ----
 
 private:
-    int numres;                              // n of the last sizing call
     // Evaluation scratch, sized by setinitialarray; an evaluation allocates
     // nothing once the buffers have reached their working size.
     std::vector<unsigned char> clashflag;    // per residue: takes part in a clash
     std::vector<int> helixmark;              // per residue: helix mark of the H-bond pass
     std::vector<int> hbtable;                // n x 2 partner table of the ladder score
-    std::vector<double> clashatoms;          // per residue CA N C O CB centroid, x y z each
+    std::vector<double> clashatoms;          // per residue CA N C O CB centroid: 6 x, 6 y, 6 z
     std::vector<double> clashrad;            // per residue: reach of each atom class, rho
     std::vector<int> cellstart;              // clash grid: first sorted entry of each cell
-    std::vector<int> cellres;                // clash grid: residues sorted by cell
+    std::vector<int> cellres;                // clash grid: residues sorted by cell (also the
+                                             // H-bond term's list of non-helical residues)
     std::vector<int> cellof;                 // clash grid: cell of each residue
     std::vector<clashhit> clashhits;         // overlapping atom pairs of one evaluation
+    // Restraints in compact form, built with initcont: runs of consecutive
+    // partners, and d0 and sigma of every restraint side by side.
+    std::vector<contrun> contruns;
+    std::vector<double> contd0, contsigma;
     std::vector<double> cax, cay, caz;       // model CA coordinates of one evaluation
     std::vector<double> carho;               // clash grid: reach rho of each sorted entry
 

@@ -6,7 +6,7 @@
 
 Quendral::Quendral()
     : sgpos(nullptr), numcont(0), numref(0), pairpot(nullptr), tordis(nullptr), wt(0.0),
-      cycle(0), numres(0)
+      cycle(0)
 {
     // Components and term bookkeeping start at 0 so that nothing reads an
     // unset value before the first evaluation; borrowed pointers start null.
@@ -31,7 +31,6 @@ void Quendral::setinitialarray(int n)
 {
     if (n < 0) n = 0;
     size_t un = static_cast<size_t>(n);
-    numres = n;
     trialmc.assign(un, point3f{});
     for (int k = 0; k < NUMSLOT; k++) {
         termnum[k] = 0;

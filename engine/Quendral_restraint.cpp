@@ -49,7 +49,6 @@ void Quendral::getinitcontact(atom* refatoms, boneinfo* refres, int nref, bonein
     for (int a = 0; a < nref; a++) refmodel[static_cast<size_t>(a)] = modelindex(a);
 
     initcont.resize(static_cast<size_t>(numcont));
-    contlist.resize(static_cast<size_t>(numcont));
     for (int a = 0; a < nref; a++) {
         int ma = refmodel[static_cast<size_t>(a)];
         if (ma < 0) continue;
@@ -66,10 +65,28 @@ void Quendral::getinitcontact(atom* refatoms, boneinfo* refres, int nref, bonein
             rec.mbin = ma;
             rec.count = mb;
             initcont.push_back(rec);
-            contlist.push_back(contpair{ma, mb, d0, sigma});
         }
     }
     numcont = static_cast<int>(initcont.size());
+
+    // Compact form: d0 and sigma side by side, and runs of restraints whose
+    // second residues follow each other.
+    contd0.resize(initcont.size());
+    contsigma.resize(initcont.size());
+    contruns.clear();
+    for (size_t k = 0; k < initcont.size(); k++) {
+        const paainfo& r = initcont[k];
+        contd0[k] = r.mean;
+        contsigma[k] = r.sd;
+        if (!contruns.empty()) {
+            contrun& last = contruns.back();
+            if (last.i == r.mbin && last.j0 + last.len == r.count) {
+                last.len++;
+                continue;
+            }
+        }
+        contruns.push_back(contrun{r.mbin, r.count, 1, static_cast<int32_t>(k)});
+    }
 
     // Reference CA of the matched residues in reference order: x, y, z blocks.
     numref = 0;
@@ -107,35 +124,40 @@ double Quendral::energyinitcontact(point3f* model, int n)
     const double* x = cax.data();
     const double* y = cay.data();
     const double* z = caz.data();
-    const contpair* c = contlist.data();
-    const size_t m = contlist.size();
+    const double* d0 = contd0.data();
+    const double* sg = contsigma.data();
     double sum = 0.0;
-    size_t k = 0;
+    for (const contrun& r : contruns) {
+        const double xi = x[r.i], yi = y[r.i], zi = z[r.i];
+        const double* xj = x + r.j0;
+        const double* yj = y + r.j0;
+        const double* zj = z + r.j0;
+        const double* rd = d0 + r.start;
+        const double* rs = sg + r.start;
+        int t = 0;
 #ifdef __SSE2__
-    // Two restraints at a time: the same IEEE operations as the scalar form
-    // below (no contraction), and the sum still runs in restraint order.
-    const __m128d signbit = _mm_set1_pd(-0.0);
-    for (; k + 2 <= m; k += 2) {
-        const contpair& a = c[k];
-        const contpair& b = c[k + 1];
-        __m128d dx = _mm_set_pd(x[b.i] - x[b.j], x[a.i] - x[a.j]);
-        __m128d dy = _mm_set_pd(y[b.i] - y[b.j], y[a.i] - y[a.j]);
-        __m128d dz = _mm_set_pd(z[b.i] - z[b.j], z[a.i] - z[a.j]);
-        __m128d d2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
-        __m128d dev = _mm_sub_pd(_mm_sqrt_pd(d2), _mm_set_pd(b.d0, a.d0));
-        __m128d q = _mm_div_pd(_mm_andnot_pd(signbit, dev), _mm_set_pd(b.sigma, a.sigma));
-        double out[2];
-        _mm_storeu_pd(out, q);
-        sum += out[0];
-        sum += out[1];
-    }
+        // Two restraints at a time: the same IEEE operations as the scalar form
+        // below (no contraction), and the sum still runs in restraint order.
+        const __m128d signbit = _mm_set1_pd(-0.0);
+        const __m128d vx = _mm_set1_pd(xi), vy = _mm_set1_pd(yi), vz = _mm_set1_pd(zi);
+        for (; t + 1 < r.len; t += 2) {
+            __m128d dx = _mm_sub_pd(vx, _mm_loadu_pd(xj + t));
+            __m128d dy = _mm_sub_pd(vy, _mm_loadu_pd(yj + t));
+            __m128d dz = _mm_sub_pd(vz, _mm_loadu_pd(zj + t));
+            __m128d d2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+            __m128d dev = _mm_sub_pd(_mm_sqrt_pd(d2), _mm_loadu_pd(rd + t));
+            __m128d q = _mm_div_pd(_mm_andnot_pd(signbit, dev), _mm_loadu_pd(rs + t));
+            sum += _mm_cvtsd_f64(q);
+            sum += _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+        }
 #endif
-    for (; k < m; k++) {
-        double dx = x[c[k].i] - x[c[k].j];
-        double dy = y[c[k].i] - y[c[k].j];
-        double dz = z[c[k].i] - z[c[k].j];
-        double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-        sum += std::fabs(d - c[k].d0) / c[k].sigma;
+        for (; t < r.len; t++) {
+            double dx = xi - xj[t];
+            double dy = yi - yj[t];
+            double dz = zi - zj[t];
+            double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            sum += std::fabs(d - rd[t]) / rs[t];
+        }
     }
     return wt * sum / numcont;
 }

@@ -12,17 +12,15 @@ constexpr int NUMRAMACLASS = 4;
 // Grid of the Ramachandran tables: whole degrees of phi (rows) and psi (columns).
 constexpr int RAMAGRID = 360;
 
-// One restraint in the compact form the restraint term evaluates: the model
-// indices of the two residues (i < j - 1), the reference CA-CA distance d0 and
-// its scale sigma = max(d0, 3.9), all in angstroms. Mirrors the restraint
-// records of Quendral::initcont one to one and in the same order.
-struct contpair {
+// A run of restraints in the compact form the restraint term evaluates:
+// restraints start .. start+len-1 (in the order of Quendral::initcont) pair
+// residue i with residues j0, j0+1, ..., j0+len-1 of the model.
+struct contrun {
     int32_t i;
-    int32_t j;
-    double d0;
-    double sigma;
+    int32_t j0;
+    int32_t len;
+    int32_t start;
 };
-static_assert(sizeof(contpair) == 24, "contpair is 24 bytes");
 
 // One overlapping atom pair found by the clash term: residues lo < hi, atom
 // classes a (of lo) and b (of hi) as positions 0..5 in CA, N, C, O, CB,

@@ -116,10 +116,15 @@ TEST(ParseSeqFaBuilders, WindowsTouchOnlyTheirResidues)
     EXPECT_TRUE(ps.tor2strp2p(d.data(), n, 0, n - 1));
     for (int i = 0; i < n; i++) EXPECT_EQ(0, std::memcmp(&d[i], &r[i], sizeof d[i])) << i;
 
-    // Bounds.
-    EXPECT_FALSE(ps.tor2strp2p(d.data(), n, 2, n));
+    // Bounds: a negative start is refused, an end past the chain is cut to
+    // the last residue, and a start past the chain only places the terminal O.
     EXPECT_FALSE(ps.tor2strp2p2(d.data(), n, -1, 3));
-    EXPECT_FALSE(ps.tor2strp2(d.data(), n, n));
+    EXPECT_FALSE(ps.tor2strp2p(d.data(), n, -2, 3));
+    EXPECT_TRUE(ps.tor2strp2p(d.data(), n, 2, n + 3));
+    for (int i = 0; i < n; i++) EXPECT_EQ(0, std::memcmp(&d[i], &r[i], sizeof d[i])) << i;
+    std::memset(d[n - 1].pthv()[3], 0, sizeof(float) * 3);
+    EXPECT_TRUE(ps.tor2strp2(d.data(), n, n));
+    for (int i = 0; i < n; i++) EXPECT_EQ(0, std::memcmp(&d[i], &r[i], sizeof d[i])) << i;
 }
 
 TEST(ParseSeqFaBuilders, GlycineHasNoBuiltCb)

@@ -241,13 +241,18 @@ TEST(ParseSeqInternal, WindowBuildersTouchOnlyTheirWindow)
     EXPECT_EQ(0, std::memcmp(p.data(), pts.data(), sizeof(point3f) * (n - 1)));
     EXPECT_GT(dist(p[n - 1].ptc, pts[n - 1].ptc), 0.1);
 
-    // Out-of-range windows are refused, not read past the array.
+    // Windows that would read before the chain are refused; an end past the
+    // chain is cut to the last residue; a start past it does nothing.
+    std::vector<point3f> q = p;
     EXPECT_FALSE(ps.tor2strp(p.data(), n, 0));
-    EXPECT_FALSE(ps.tor2strp(p.data(), n, n));
+    EXPECT_TRUE(ps.tor2strp(p.data(), n, n));
     EXPECT_FALSE(ps.itor2strp(p.data(), n, -1, 3));
     ps.str2torp(p.data(), n, -1, 5);
     ps.str2torp(p.data(), n, n, n + 5);
-    ps.str2torp(p.data(), n, n - 3, n + 10);  // end clamped to the last residue
+    EXPECT_EQ(0, std::memcmp(p.data(), q.data(), sizeof(point3f) * n));
+    p[n - 1].tor[2] = -1;
+    ps.str2torp(p.data(), n, n - 3, n + 10);  // end cut to the last residue
+    EXPECT_LT(angdiff(p[n - 1].tor[2], 60.0), 0.01);
     EXPECT_TRUE(ps.itor2strp(p.data(), n, 5, 4));
 }
 
@@ -289,7 +294,7 @@ TEST(ParseSeqInternal, CalcclashOnTraces)
         {10, 110, -1, 0, true},
         {10, 110, 5, 64.9, false},
         {10, 110, 5, 145.5, false},
-        {10, 110, 5, 70.0, true},  // the midpoint test also rejects angles just above 65
+        {10, 110, 5, 70.0, true},  // CA(i) to the next bond's midpoint is 3.62 at 70 degrees
         {10, 40, -1, 0, false},  // sharp turns bring CA(i) and CA(i+2) within 3.6
     };
     for (const tcase& c : cases) {

@@ -92,6 +92,11 @@ TEST(ParseSeqSsType, Calcdispos)
     double v[9];
     ps.calcdispos(q.data(), v, 9);
     EXPECT_EQ(letters(q), "EECCHHHEE");  // the lone C takes the next letter
+    // Two single-residue runs in a row: each takes the letter that followed it.
+    std::vector<point3f> t = withletters("CCHECC");
+    double u[6];
+    ps.calcdispos(t.data(), u, 6);
+    EXPECT_EQ(letters(t), "CCECCC");
 }
 
 TEST(ParseSeqSsType, Segments)

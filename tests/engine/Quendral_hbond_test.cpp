@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <random>
+#include <string>
 
 #include "core/CommonPara.h"
 #include "enginefixture.h"
@@ -291,4 +298,108 @@ TEST(QuendralHbond, EqualsThePlainFormOnRealChainsAndPerturbations)
             expectsamehbond(x);
         }
     }
+}
+
+namespace {
+
+// The stored mkdssp letters of eng_1gv0_A.pdb (the last line of the file).
+std::string storeddssp()
+{
+    std::ifstream f(testdata("eng_1gv0_A.dssp.txt"));
+    std::string line, last;
+    while (std::getline(f, line))
+        if (!line.empty() && line[0] != '#') last = line;
+    return last;
+}
+
+struct ssagreement {
+    int dsspH = 0, foundH = 0, engH = 0, engHinhelix = 0;
+    int dsspE = 0, foundE = 0, engE = 0, engEinstrand = 0;
+};
+
+ssagreement compare(const std::string& dssp, const std::vector<point3f>& m)
+{
+    ssagreement a;
+    for (size_t i = 0; i < m.size() && i < dssp.size(); i++) {
+        char d = dssp[i], e = m[i].sshb;
+        bool helix = d == 'H' || d == 'G' || d == 'I', strand = d == 'E' || d == 'B';
+        if (d == 'H') a.dsspH++, a.foundH += e == 'H';
+        if (e == 'H') a.engH++, a.engHinhelix += helix;
+        if (d == 'E') a.dsspE++, a.foundE += e == 'E';
+        if (e == 'E') a.engE++, a.engEinstrand += strand;
+    }
+    return a;
+}
+
+// Runs mkdssp on a copy of the chain with the header lines it needs; returns
+// the letters, or an empty string when it cannot run.
+std::string runmkdssp()
+{
+    std::string dir = REFINE_BINDIR;
+    std::string in = dir + "/eng_dssp_in.pdb", out = dir + "/eng_dssp_out.dssp";
+    {
+        std::ifstream src(testdata("eng_1gv0_A.pdb"));
+        std::ofstream dst(in);
+        dst << "HEADER    OXIDOREDUCTASE                          01-JAN-00   1GV0              \n";
+        dst << "CRYST1    1.000    1.000    1.000  90.00  90.00  90.00 P 1           1          \n";
+        std::string line;
+        while (std::getline(src, line))
+            if (line.rfind("ATOM", 0) == 0 || line.rfind("TER", 0) == 0 || line.rfind("END", 0) == 0)
+                dst << line << "\n";
+    }
+    std::remove(out.c_str());
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) dup2(devnull, 2);
+        execl("/usr/bin/mkdssp", "mkdssp", "--output-format", "dssp", in.c_str(), out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+    std::ifstream f(out);
+    std::string line, letters;
+    bool body = false;
+    while (std::getline(f, line)) {
+        if (line.rfind("  #  RESIDUE", 0) == 0) {
+            body = true;
+            continue;
+        }
+        if (!body || line.size() < 17 || line[13] == '!') continue;
+        letters += line[16] == ' ' ? '-' : line[16];
+    }
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    return letters;
+}
+
+}  // namespace
+
+// The helix and strand letters of the H-bond term against the secondary
+// structure that mkdssp assigns to the same chain.
+TEST(QuendralHbond, LettersAgreeWithDssp)
+{
+    std::string dssp = storeddssp();
+    std::vector<point3f> m = loadchain(testdata("eng_1gv0_A.pdb"));
+    ASSERT_EQ(dssp.size(), m.size());
+    wiredengine w(static_cast<int>(m.size()));
+    w.q->ps.tor2strsg(m.data(), static_cast<int>(m.size()), w.q->sgpos);
+    double h, s;
+    w.q->energyhbondnhoc2(m.data(), static_cast<int>(m.size()), &h, &s);
+    ssagreement a = compare(dssp, m);
+    ASSERT_GT(a.dsspH, 100);
+    ASSERT_GT(a.dsspE, 50);
+    EXPECT_GE(a.foundH, 0.95 * a.dsspH);
+    EXPECT_GE(a.engHinhelix, 0.95 * a.engH);
+    EXPECT_GE(a.foundE, 0.75 * a.dsspE);
+    EXPECT_GE(a.engEinstrand, 0.9 * a.engE);
+}
+
+TEST(QuendralHbond, StoredDsspLettersMatchMkdssp)
+{
+    if (access("/usr/bin/mkdssp", X_OK) != 0) GTEST_SKIP() << "mkdssp not installed";
+    std::string fresh = runmkdssp();
+    if (fresh.empty()) GTEST_SKIP() << "mkdssp did not run";
+    EXPECT_EQ(fresh, storeddssp());
 }

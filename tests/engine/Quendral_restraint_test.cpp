@@ -193,10 +193,7 @@ TEST(QuendralRestraint, EnergyIsTheOrderedMeanOfScaledDeviations)
     Quendral q;
     q.setinitialarray(n);
     q.getinitcontact(pdb.atoms, pdb.bb, pdb.numbb, pdb.bb, pdb.numbb, n);
-    // Drop one restraint so that the count is odd.
-    q.contlist.pop_back();
-    q.initcont.pop_back();
-    q.numcont--;
+    ASSERT_EQ(q.numcont % 2, 1);  // 107 x 106 / 2: the unpaired last restraint is scored too
     q.wt = 37.5;
     std::mt19937 rng(11);
     std::normal_distribution<double> g(0.0, 1.0);

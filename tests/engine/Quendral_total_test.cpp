@@ -160,3 +160,31 @@ TEST(QuendralTotal, NoFlagsLeaveEveryDistributionZero)
         for (int i = 0; i < n; i++) EXPECT_EQ(q.termval[kind][i], 0.0);
     }
 }
+
+TEST(QuendralTotal, LastResidueTakesNoLinkFlagFromBeyondTheChain)
+{
+    const int n = 12;
+    std::vector<point3f> m = idealhelix(n);
+    // Move the last residue away along the CA-CA direction (3.8 -> 4.4): only
+    // the CA(n-2)-CA(n-1) link leaves its window (lengths and angles are the
+    // stored internal coordinates).
+    float shift[3];
+    for (int k = 0; k < 3; k++) shift[k] = 0.15f * (m[n - 1].ptca[k] - m[n - 2].ptca[k]);
+    for (float* p : {m[n - 1].ptn, m[n - 1].ptca, m[n - 1].ptc})
+        for (int k = 0; k < 3; k++) p[k] += shift[k];
+    Quendral q;  // no Ramachandran tables: no outliers
+    q.setinitialarray(n);
+    q.calcrmsdenergy(m.data(), n);
+    ASSERT_EQ(q.termnum[6], 1);
+    ASSERT_EQ(q.termnum[8], 0);
+    for (int k = 0; k <= 5; k++) ASSERT_EQ(q.termnum[k], 0) << k;
+    // Kinds weighting F26(i) put the flag on residue n-1, kinds weighting
+    // F26(i+1) on residue n-2; rotation (9) and all-flags (8) count it once.
+    const int expect[11] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+    for (int kind = 0; kind <= 10; kind++) EXPECT_EQ(q.termnum[20 + kind], expect[kind]) << kind;
+    for (int kind : {0, 1, 3, 4, 6, 8}) EXPECT_EQ(q.termval[kind][n - 1], 0.0) << kind;
+    for (int kind : {2, 5, 7, 9}) {
+        EXPECT_EQ(q.termval[kind][n - 2], 0.0) << kind;
+        EXPECT_EQ(q.termval[kind][n - 1], 1.0) << kind;
+    }
+}

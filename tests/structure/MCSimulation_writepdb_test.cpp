@@ -163,11 +163,11 @@ TEST(MCSimulationWritepdb, ColumnsAreExact)
     EXPECT_EQ(l[0].substr(77, 3), "  1");
     EXPECT_EQ(l.back(), "TER");
 
-    // Option 0: plain layout, name from the residue index.
-    c[0].aaind = 9;
+    // Option 0: plain layout, name from the residue index, not the letter.
+    c[0].aaind = 2;
     ASSERT_EQ(mc.writepdb(c.data(), 2, path.c_str(), 1, 0, nullptr, 0, 0, 0), 1);
     l = filelines(path);
-    EXPECT_EQ(l[1], "ATOM      1  CA  LEU     1       1.125  -1.500   1.000");
+    EXPECT_EQ(l[1], "ATOM      1  CA  ASP     1       1.125  -1.500   1.000");
     std::remove(path.c_str());
 }
 
