@@ -15,6 +15,9 @@
 void Quendral::getinitcontact(atom* refatoms, boneinfo* refres, int nref, boneinfo* modres,
                               int nmod, int n)
 {
+    // Model indices are kept below both n and the size of the per-residue
+    // arrays, so that no restraint or flag ever points past the chain.
+    if (n > static_cast<int>(refsel.size())) n = static_cast<int>(refsel.size());
     // Residue-number map of the model: map[resno - minno] = model index.
     std::vector<int> map;
     int minno = 0, maxno = -1;

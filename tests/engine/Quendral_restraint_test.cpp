@@ -211,3 +211,16 @@ TEST(QuendralRestraint, EnergyIsTheOrderedMeanOfScaledDeviations)
     }
     EXPECT_EQ(q.energyinitcontact(m.data(), n), 37.5 * sum / q.numcont);
 }
+
+TEST(QuendralRestraint, ModelResiduesBeyondTheSizedChainTakeNoPart)
+{
+    smallpdb p;
+    for (int r = 1; r <= 6; r++) p.add(r, 4.0f * r, 0, 0);
+    Quendral q;
+    q.setinitialarray(3);  // sized for three residues, called with six
+    q.getinitcontact(p.atoms.data(), p.bb.data(), p.n(), p.bb.data(), p.n(), 6);
+    ASSERT_EQ(q.numcont, 1);
+    EXPECT_EQ(q.initcont[0].mbin, 0);
+    EXPECT_EQ(q.initcont[0].count, 2);
+    EXPECT_EQ(q.numref, 3);
+}
