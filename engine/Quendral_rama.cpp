@@ -142,7 +142,7 @@ bool Quendral::loadrama(const char* path)
             std::sscanf(line, "%d %d %d", &a, &b, &count) != 3)
             continue;
         int ia = index(a), ib = index(b);
-        // Angles outside -179..180 have no cell.
+        // Angles outside -179..540 fall outside the table.
         if (ia < 0 || ia >= RAMAGRID || ib < 0 || ib >= RAMAGRID) continue;
         ramaseen[ia][ib] = 1;
         ramalog[ia][ib] = -std::log(count + 2.0);

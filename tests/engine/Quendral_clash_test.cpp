@@ -7,14 +7,62 @@
 #include <limits>
 #include <random>
 
+#include "core/CommonPara.h"
 #include "enginefixture.h"
 
 using namespace enginetest;
 
 namespace {
 
-// Runs both forms on the same model and expects identical results, sums
-// (bitwise) and published slots.
+// The clash term written out plainly, independent of the engine: every
+// residue pair i < j, every scored atom pair (CA, N, C, O, CB, centroid =
+// vdwds classes 0, 1, 2, 3, 4, 7), limits read as vdwds[class in i][class in j].
+struct plainclash {
+    int result = 0;
+    double overlap = 0.0;
+    std::vector<int> list, flags;
+};
+
+plainclash plainclashterm(const std::vector<point3f>& m)
+{
+    const int cls[6] = {0, 1, 2, 3, 4, 7};
+    auto at = [](const point3f& r, int k) -> const float* {
+        const float* p[6] = {r.ptca, r.ptn, r.ptc, r.pto, r.ptcb, r.ptsg};
+        return p[k];
+    };
+    int n = static_cast<int>(m.size());
+    plainclash c;
+    c.flags.assign(static_cast<size_t>(n), 0);
+    int close = 0, stretched = 0;
+    for (int i = 0; i < n; i++)
+        for (int j = i + 1; j < n; j++)
+            for (int a = 0; a < 6; a++)
+                for (int b = 0; b < 6; b++) {
+                    const float* p = at(m[i], a);
+                    const float* q = at(m[j], b);
+                    double dx = static_cast<double>(p[0]) - q[0], dy = static_cast<double>(p[1]) - q[1],
+                           dz = static_cast<double>(p[2]) - q[2];
+                    double d2 = dx * dx + dy * dy + dz * dz;
+                    double v = d2 - vdwds[cls[a]][cls[b]];
+                    if (v < 0) {
+                        c.overlap += -v;
+                        c.flags[static_cast<size_t>(i)] = c.flags[static_cast<size_t>(j)] = 1;
+                    }
+                    if (a == 0 && b == 0) {
+                        double d = std::sqrt(d2);
+                        if (j == i + 1 && d > 4.2) stretched++;
+                        if (d < 3.6) close++;
+                    }
+                }
+    for (int r = 0; r < n; r++)
+        if (c.flags[static_cast<size_t>(r)]) c.list.push_back(r);
+    c.result = 5 * close + stretched + static_cast<int>(c.list.size());
+    return c;
+}
+
+// Runs the cell-list form, the engine's plain form and the plain form above
+// on the same model and expects identical results, sums (bitwise) and
+// published slots.
 void expectsameclash(Quendral& q, std::vector<point3f>& m)
 {
     int n = static_cast<int>(m.size());
@@ -22,6 +70,11 @@ void expectsameclash(Quendral& q, std::vector<point3f>& m)
     int rfast = q.energyclash(m.data(), n, &ofast);
     std::vector<int> list(q.termres[8].begin(), q.termres[8].begin() + q.termnum[8]);
     std::vector<int> flags(q.termres[28].begin(), q.termres[28].begin() + n);
+    plainclash ref = plainclashterm(m);
+    EXPECT_EQ(rfast, ref.result);
+    EXPECT_EQ(ofast, ref.overlap);
+    EXPECT_EQ(list, ref.list);
+    EXPECT_EQ(flags, ref.flags);
     int rplain = q.energyclashplain(m.data(), n, &oplain);
     EXPECT_EQ(rfast, rplain);
     EXPECT_EQ(ofast, oplain);

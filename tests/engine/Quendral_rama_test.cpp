@@ -1,10 +1,13 @@
 // Ramachandran tables and term.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "enginefixture.h"
 
@@ -176,4 +179,97 @@ TEST(QuendralRama, LastResidueIsNeverScored)
     EXPECT_EQ(q.termres[7][0], 2);
     // On three residues only residue 1 is scored.
     EXPECT_EQ(q.energyrama(m.data(), 3, &e), 0);
+}
+
+namespace {
+
+// File value of grid point (a, b) of class c in the synthetic text tables:
+// spans every flag band of every class.
+double synthetic(int c, int a, int b) { return 1e-5 * (1 + (a * 7 + b * 13 + c * 5) % 4000) * (1 + (a % 3)); }
+
+}  // namespace
+
+// The text loader against a plain reading of its format: file point (a, b)
+// fills work cell (2a, 2b); the other cells are means of file neighbours with
+// wrap-around; cell k of each axis (angle k - 179) lands at index
+// (k - 179) mod 360; flags and energies follow the class thresholds.
+TEST(QuendralRama, TextLoaderInterpolatesAndShiftsTheGrid)
+{
+    std::string dir = std::string(REFINE_BINDIR) + "/eng_rama_text";
+    mkdir(dir.c_str(), 0755);
+    for (int c = 0; c < 4; c++) {
+        std::ofstream f(dir + "/rama500-" + std::to_string(c + 1) + ".data");
+        for (int k = 0; k < 6; k++) f << "# header line " << k << "\n";
+        char line[80];
+        for (int a = 0; a < 180; a++)
+            for (int b = 0; b < 180; b++) {
+                std::snprintf(line, sizeof line, "%d %d %.17g\n", 2 * a - 179, 2 * b - 179, synthetic(c, a, b));
+                f << line;
+            }
+    }
+    Quendral q;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(q.loadramaduke(dir.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "loading four rama\n");
+    const double t0[4] = {0.00896247, 0.00503954, 0.0115491, 0.00538655};
+    const double t1[4] = {0.242731, 0.0238681, 0.0425468, 0.0433809};
+    auto fv = [](int c, int r, int s) { return synthetic(c, (r % 360) / 2, (s % 360) / 2); };
+    int diff = 0, bands[3] = {0, 0, 0};
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 360; r++)
+            for (int s = 0; s < 360; s++) {
+                double p;
+                if (r % 2 == 0 && s % 2 == 0) p = fv(c, r, s);
+                else if (r % 2 == 0) p = (fv(c, r, s + 359) + fv(c, r, s + 1)) / 2.0;
+                else if (s % 2 == 0) p = (fv(c, r + 359, s) + fv(c, r + 1, s)) / 2.0;
+                else
+                    p = (fv(c, r + 359, s + 359) + fv(c, r + 359, s + 1) + fv(c, r + 1, s + 359) +
+                         fv(c, r + 1, s + 1)) /
+                        4.0;
+                int flag = p < t0[c] ? 1 : (p < t1[c] ? 0 : -1);
+                bands[flag + 1]++;
+                double e = p >= 0.0001 ? std::log(0.0001) - std::log(p) : 0.0;
+                int pi = ((r - 179) % 360 + 360) % 360, si = ((s - 179) % 360 + 360) % 360;
+                diff += q.ramaflag[c][pi][si] != flag;
+                diff += q.ramaene[c][pi][si] != e;
+            }
+    EXPECT_EQ(diff, 0);
+    for (int k = 0; k < 3; k++) EXPECT_GT(bands[k], 1000) << k;
+    // A missing class file: false without a message.
+    std::remove((dir + "/rama500-3.data").c_str());
+    Quendral q2;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(q2.loadramaduke(dir.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    for (int c = 0; c < 4; c++) std::remove((dir + "/rama500-" + std::to_string(c + 1) + ".data").c_str());
+    rmdir(dir.c_str());
+}
+
+// The older count list: angle x goes to index (x + 180 if x <= 180, else
+// x - 180) - 1; the log of count + 2 is stored negated.
+TEST(QuendralRama, CountListLoader)
+{
+    std::string path = std::string(REFINE_BINDIR) + "/eng_ramacounts.txt";
+    {
+        std::ofstream f(path);
+        f << "-179 180 5\n"   // (0, 359)
+          << "0 1 0\n"        // (179, 180)
+          << "181 359 10\n";  // (0, 178)
+    }
+    Quendral q;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(q.loadrama(path.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_TRUE(q.ramaseen);
+    EXPECT_EQ(q.ramaseen[0][359], 1);
+    EXPECT_EQ(q.ramalog[0][359], -std::log(7.0));
+    EXPECT_EQ(q.ramaseen[179][180], 1);
+    EXPECT_EQ(q.ramalog[179][180], -std::log(2.0));
+    EXPECT_EQ(q.ramaseen[0][178], 1);
+    EXPECT_EQ(q.ramalog[0][178], -std::log(12.0));
+    EXPECT_EQ(q.ramaseen[1][1], 0);
+    std::remove(path.c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(q.loadrama("/nonexistent/ramacounts"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "no ramafile /nonexistent/ramacounts\n");
 }

@@ -188,3 +188,74 @@ TEST(QuendralTotal, LastResidueTakesNoLinkFlagFromBeyondTheChain)
         EXPECT_EQ(q.termval[kind][n - 1], 1.0) << kind;
     }
 }
+
+// The total is the documented sum, in its order, of the weighted components
+// and the unweighted deviation, overlap, Ramachandran and H-bond sums; each
+// component holds its weighted term; slots 9-19 are zeroed and 20-29 are left
+// alone. The terms are rerun on the model as the evaluation completed it.
+TEST(QuendralTotal, TotalIsTheWeightedSumOfTheTerms)
+{
+    int ladders = 0;
+    for (const char* name : realchains) {
+        SCOPED_TRACE(name);
+        ParsePDB pdb;
+        std::vector<point3f> m = loadchain(testdata(name), pdb);
+        int n = static_cast<int>(m.size());
+        // Disturb some torsions so that every kind of term has something to count.
+        for (int i = 7; i < n; i += 13) m[i].tor[2] = 60.0f;
+        ParseSeq ps;
+        ps.tor2str(m.data(), n, 3);
+        for (int i = 0; i < n; i += 3) m[i].sspred = 'E';
+        wiredengine w(n);
+        if (!w.haskb) GTEST_SKIP() << "knowledge base not built";
+        Quendral& q = *w.q;
+        q.getinitcontact(pdb.atoms, pdb.bb, pdb.numbb, pdb.bb, pdb.numbb, n);
+        q.wt = 370.0;
+        for (int k = 0; k < NUMENE; k++) q.ene[k] = 1000.0 + k;
+        double total = q.calcrmsdenergy(m.data(), n);
+        double ene[NUMENE];
+        std::copy(q.ene, q.ene + NUMENE, ene);
+
+        Quendral r;  // a second engine, so that no state carries over
+        r.setinitialarray(n);
+        r.getinitcontact(pdb.atoms, pdb.bb, pdb.numbb, pdb.bb, pdb.numbb, n);
+        r.wt = 370.0;
+        ASSERT_TRUE(r.loadramadukebn(kbfile("bnramaprob").c_str()));
+        std::vector<point3f> x = m;  // as completed by the evaluation
+        double e0 = r.energyinitcontact(x.data(), n);
+        double da = 0, dl = 0, oc = 0, rama = 0, s1 = 0, s2 = 0;
+        int ca = r.energybondangle(x.data(), n, &da);
+        int cl = r.energybondlength(x.data(), n, &dl);
+        int cc = r.energyclash(x.data(), n, &oc);
+        int outliers = r.energyrama(x.data(), n, &rama);
+        int ch = r.energyhbondnhoc2(x.data(), n, &s1, &s2);
+        int cont = r.energycontinuoushb(x.data(), n);
+        int coil = r.energyss2(x.data(), n);
+        int helix = r.energycontinuoushb2(x.data(), n);
+        // Something to weigh in every term.
+        EXPECT_GT(e0, 0.0);
+        EXPECT_GT(ca, 0);
+        EXPECT_GT(outliers, 0);
+        EXPECT_LT(ch, 0);
+        ladders += cont < 0;
+        EXPECT_GT(coil, 0);
+        EXPECT_LT(helix, 0);
+        (void)cl;
+
+        const double expect[9] = {e0, 0.3 * ca, 0.5 * cl, static_cast<double>(cc), 4.0 * outliers,
+                                  5.0 * ch, 0.1 * cont, static_cast<double>(coil),
+                                  static_cast<double>(helix)};
+        for (int k = 0; k < 9; k++) EXPECT_EQ(ene[k], expect[k]) << "slot " << k;
+        for (int k = 9; k < 20; k++) EXPECT_EQ(ene[k], 0.0) << "slot " << k;
+        for (int k = 20; k < NUMENE; k++) EXPECT_EQ(ene[k], 1000.0 + k) << "slot " << k;
+        double sum = expect[0] + expect[1] + da + expect[2] + 20.0 * dl + expect[3] + oc + expect[4] +
+                     rama + expect[5] - s1 - s2 + expect[6] + expect[7] + expect[8];
+        EXPECT_EQ(total, sum);
+        // The evaluation's own slots agree with the terms run alone.
+        EXPECT_EQ(q.termnum[7], outliers);
+        for (int k = 0; k < 9; k++) EXPECT_EQ(q.termnum[k], r.termnum[k]) << "slot " << k;
+        for (int k = 20; k <= 28; k++)
+            for (int i = 0; i < n; i++) ASSERT_EQ(q.termres[k][i], r.termres[k][i]) << k << " " << i;
+    }
+    EXPECT_GT(ladders, 0);  // the sheet of the second chain
+}
