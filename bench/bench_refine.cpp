@@ -6,7 +6,9 @@
 // acceptance bookkeeping, and every 200th acceptance the weight raise and
 // rescoring; no file is written). Counters: cycles per second, microseconds
 // of CPU per cycle, and the ratio of one cycle to one full energy evaluation.
-// BM_FullEnergy: one full main-chain energy evaluation of the same model.
+// BM_FullEnergy: one full main-chain energy evaluation of the same model
+// (repeated on an unchanged model, so the atom completion finds every
+// placement it made before; BM_MovedEnergy below evaluates fresh models).
 
 #include <benchmark/benchmark.h>
 
@@ -128,5 +130,31 @@ void BM_FullEnergy(benchmark::State& state)
     state.SetLabel(std::string(kChains[state.range(0)]) + " " + std::to_string(run->L) + " residues");
 }
 BENCHMARK(BM_FullEnergy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// BM_MovedEnergy: one full evaluation of a model rebuilt just before it (an
+// omega of residue 1 changed by a new amount each time, outside the timing),
+// so that no atom of the completion was placed before: the cost of a fresh
+// model, without the placements remembered from the previous evaluation.
+void BM_MovedEnergy(benchmark::State& state)
+{
+    preparedrun* run = prepare(static_cast<int>(state.range(0)));
+    if (!run) {
+        state.SkipWithError("test data missing");
+        return;
+    }
+    std::vector<point3f> copy = run->model;
+    const float omega = copy[1].tor[1];
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        copy[1].tor[1] = omega + 0.0001f * static_cast<float>(++k % 50000 - 25000);
+        run->ps.tor2strp(copy.data(), run->L, 1);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(run->qd.calcrmsdenergy(copy.data(), run->L));
+    }
+    run->E = run->qd.calcrmsdenergy(run->model.data(), run->L);
+    state.SetLabel(std::string(kChains[state.range(0)]) + " " + std::to_string(run->L) + " residues");
+}
+BENCHMARK(BM_MovedEnergy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // residue centre (and the alpha H of one variant) from N, CA, C and the
 // torsion triples. Also the full-atom twin of the working completion.
 
+#include <cstdint>
 #include <cstdio>
 
 #include "chain/ParseSeq.h"
@@ -19,6 +20,21 @@ inline float* atcen(residueatoms& r) { return r.ptcen; }
 
 // Residue type of a letter for the placement tables: above 19 counts as 19.
 inline int tabletype(int aa) { return aa > 19 ? 19 : aa; }
+
+// BasicFunc::aminoid of every char, looked up once: the completion asks for
+// the type of every residue several times per evaluation.
+int residuetype(char c)
+{
+    static const struct table {
+        int8_t id[256];
+        table()
+        {
+            BasicFunc bf;
+            for (int k = 0; k < 256; k++) id[k] = static_cast<int8_t>(bf.aminoid(static_cast<char>(k)));
+        }
+    } types;
+    return types.id[static_cast<unsigned char>(c)];
+}
 
 // O, amide H and CB of every residue. Glycine's CB sits on its CA.
 template <typename R>
@@ -43,7 +59,7 @@ bool placeohcb(BasicFunc& bf, R* pts, int n)
     }
     for (int i = 0; i < n; i++) {
         R& r = pts[i];
-        int aa = tabletype(bf.aminoid(r.aaa));
+        int aa = tabletype(residuetype(r.aaa));
         if (!place(bf, atn(r), atc(r), atca(r), torad(cbsta[aa][2]), cbsta[aa][0], cbsta[aa][1],
                    atcb(r))) {
             std::printf("wrong front coordinates cb2 %d\n", i);
@@ -115,10 +131,10 @@ bool completesg(BasicFunc& bf, R* pts, int n, double**** sgpos)
             copyp(atsg(r), atca(r));
             continue;
         }
-        int aa = tabletype(bf.aminoid(r.aaa));
+        int aa = tabletype(residuetype(r.aaa));
         if (!placecentroid(bf, pts, n, i, aa, sgpos, sglatavg)) ok = false;
     }
-    for (int i = 0; i < n; i++) centre(pts[i], sgatomnum[bf.aminoid(pts[i].aaa)]);
+    for (int i = 0; i < n; i++) centre(pts[i], sgatomnum[residuetype(pts[i].aaa)]);
     return ok;
 }
 
@@ -149,12 +165,12 @@ bool ParseSeq::tor2strsg2(point3f* pts, int n, double**** sgpos)
             copyp(r.ptsg, r.ptca);
             continue;
         }
-        int aa = tabletype(bf.aminoid(r.aaa));
+        int aa = tabletype(residuetype(r.aaa));
         if (!placecentroid(bf, pts, n, i, aa, sgpos, sglatavg2)) ok = false;
     }
     for (int i = 0; i < n; i++) {
         point3f& r = pts[i];
-        int aa = bf.aminoid(r.aaa);
+        int aa = residuetype(r.aaa);
         int w = sgatomnum[aa];
         for (int k = 0; k < 3; k++) {
             long double s = (long double)r.ptn[k] + r.ptca[k] + r.ptc[k] + r.pto[k];

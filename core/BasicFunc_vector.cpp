@@ -9,7 +9,10 @@
 #include "core/Random.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 const double kPi = 3.141592653589793;
@@ -210,23 +213,191 @@ bool adjustframe(BasicFunc& bf, point3d pa, point3d* pb, point3d pc)
 
 } // namespace
 
+namespace {
+
+// True when A, B, C cannot define a plane: the test of adjustframe without
+// its arc cosine. adjustframe asks for |B->A| < 1e-12, |B->C| < 1e-12, or an
+// angle below 1e-10 or above pi - 1e-10 (or a length below 1e-7, where angv
+// gives 0). For a clamped cosine c < 1 the angle is at least acos(1 - 2^-53)
+// = 1.49e-8, and for c > -1 it is at most pi - 1.49e-8 (doubles next to +-1
+// lie 2^-53 away, acos is monotonic), while acos(1) = 0 and acos(-1) is pi
+// as a double. So the angle tests hold exactly when the cosine, before
+// clamping, is at least 1 or at most -1; a NaN cosine fails both tests in
+// either form. la and lc are |B->A| and |B->C| as norm computes them.
+bool degenerateframe(const point3d& a, const point3d& c, double la, double lc)
+{
+    if (la < 1e-7 || lc < 1e-7) return true;
+    double cs = (a.x * c.x + a.y * c.y + a.z * c.z) / (la * lc);
+    return cs >= 1 || cs <= -1;
+}
+
+// Cosine and sine of half an angle given in single precision, remembered per
+// angle: the builders place most atoms with a few fixed angles and with the
+// chain's own torsions, which change one residue at a time. The entry for
+// an angle holds exactly what cos and sin return for it.
+struct halftrig {
+    uint32_t key;   // bits of the angle
+    uint32_t used;  // 1 once filled
+    double c, s;
+};
+constexpr int kTrigBits = 12;
+
+// Results of earlier placements, by the bits of all twelve inputs: the chain
+// completion places the same O, H, CB and centroid again and again while
+// only a few residues move between two evaluations. Only clean placements
+// are kept (no frame adjustment, no failure), so every message a placement
+// prints is printed again when it recurs.
+struct placement {
+    uint32_t key[12];
+    float d[3];
+    uint32_t used;
+};
+constexpr int kPlaceBits = 13;
+
+struct placementcache {
+    halftrig angle[1 << kTrigBits];
+    halftrig torsion[1 << kTrigBits];
+    placement done[1 << kPlaceBits];
+};
+
+// One cache per thread, made on first use (about 700 KB).
+placementcache& cachefor()
+{
+    thread_local std::unique_ptr<placementcache> c;
+    if (!c) c.reset(new placementcache());
+    return *c;
+}
+
+uint32_t floatbits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// cos(x / 2) and sin(x / 2) with x / 2 formed as the placement forms it.
+void halfangle(halftrig* table, float x, double h, double* c, double* s)
+{
+    uint32_t k = floatbits(x);
+    halftrig& e = table[(k * 2654435761u) >> (32 - kTrigBits)];
+    if (e.used && e.key == k) {
+        *c = e.c;
+        *s = e.s;
+        return;
+    }
+    double ch = std::cos(h), sh = std::sin(h);
+    e.key = k;
+    e.used = 1;
+    e.c = ch;
+    e.s = sh;
+    *c = ch;
+    *s = sh;
+}
+
+// Rotation matrix of a unit quaternion (w, x, y, z) applied to v: the
+// arithmetic of q2rot and mmat.
+inline point3d quatrotate(double w, double x, double y, double z, const point3d& v)
+{
+    double r0 = w * w + x * x - y * y - z * z;
+    double r1 = 2 * (x * y - w * z);
+    double r2 = 2 * (x * z + w * y);
+    double r3 = 2 * (x * y + w * z);
+    double r4 = w * w - x * x + y * y - z * z;
+    double r5 = 2 * (y * z - w * x);
+    double r6 = 2 * (x * z - w * y);
+    double r7 = 2 * (y * z + w * x);
+    double r8 = w * w - x * x - y * y + z * z;
+    point3d o;
+    o.x = r0 * v.x + r1 * v.y + r2 * v.z;
+    o.y = r3 * v.x + r4 * v.y + r5 * v.z;
+    o.z = r6 * v.x + r7 * v.y + r8 * v.z;
+    return o;
+}
+
+// x rounded to single precision. The round trip goes through a volatile
+// float: GCC 12 at -O2 drops the rounding of two such conversions when it
+// vectorizes them as a pair (the x and y of the axis below), which changes
+// the placed atom by many units in the last place.
+double tofloat(double x)
+{
+    volatile float f = static_cast<float>(x);
+    return f;
+}
+
+// unit() of a vector whose norm is already known.
+point3d unitwith(const point3d& a, double len)
+{
+    point3d r;
+    if (len < 1e-40) {
+        r.x = r.y = r.z = 0;
+        return r;
+    }
+    r.x = a.x / len;
+    r.y = a.y / len;
+    r.z = a.z / len;
+    return r;
+}
+
+} // namespace
+
 bool BasicFunc::tor2pos22(float xa, float ya, float za, float xb, float yb, float zb,
                           float xc, float yc, float zc, float tor, float len, float ang,
                           float* xd, float* yd, float* zd)
 {
+    placementcache& cache = cachefor();
+    const float in[12] = {xa, ya, za, xb, yb, zb, xc, yc, zc, tor, len, ang};
+    uint32_t key[12];
+    std::memcpy(key, in, sizeof key);
+    uint64_t words[6];
+    std::memcpy(words, in, sizeof words);
+    uint64_t hash = words[0] * 0x9E3779B97F4A7C15ull + words[1] * 0xC2B2AE3D27D4EB4Full +
+                    words[2] * 0x165667B19E3779F9ull + words[3] * 0xD6E8FEB86659FD93ull +
+                    words[4] * 0xFF51AFD7ED558CCDull + words[5] * 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 32;
+    hash *= 0x9E3779B97F4A7C15ull;
+    placement& slot = cache.done[hash >> (64 - kPlaceBits)];
+    if (slot.used && std::memcmp(slot.key, key, sizeof key) == 0) {
+        *xd = slot.d[0];
+        *yd = slot.d[1];
+        *zd = slot.d[2];
+        return true;
+    }
+
     point3d pa = setv(xa, ya, za);
     point3d pb = setv(xb, yb, zb);
     point3d pc = setv(xc, yc, zc);
-    if (adjustframe(*this, pa, &pb, pc)) std::printf("make adjustment tor2pos22\n");
     point3d a = minu(pa, pb);
     point3d c = minu(pc, pb);
+    double la = norm(a);
+    double lc = norm(c);
+    bool clean = true;
+    if (degenerateframe(a, c, la, lc)) {
+        // The frame is moved by adjustframe, which decides the same way.
+        if (adjustframe(*this, pa, &pb, pc)) {
+            std::printf("make adjustment tor2pos22\n");
+            clean = false;
+        }
+        a = minu(pa, pb);
+        c = minu(pc, pb);
+        la = norm(a);
+        lc = norm(c);
+    }
 
     // Axis B->C, kept in single precision, and the normal of the plane A, B, C.
-    point3d u = unit(c);
-    u = setv(static_cast<float>(u.x), static_cast<float>(u.y), static_cast<float>(u.z));
-    point3d v = unit(a);
-    point3d n = unit(prod(u, v));
-    if (norm(n) < 1e-7 || norm(u) < 1e-7) {
+    point3d u = unitwith(c, lc);
+    u = setv(tofloat(u.x), tofloat(u.y), tofloat(u.z));
+    point3d v = unitwith(a, la);
+    point3d m = prod(u, v);
+    double lm = norm(m);
+    point3d n = unitwith(m, lm);
+    // The test of |n| < 1e-7 or |u| < 1e-7, decided on the lengths before
+    // normalising: unit() gives the zero vector for a length below 1e-40,
+    // and otherwise a vector whose largest component is at least 0.57 (the
+    // squared length is then at least 1e-80, so that component's square is
+    // a normal number), also after rounding u to float; a NaN length gives
+    // NaN components, which fail the norm test as they fail this one. The
+    // inputs are floats, so no length here overflows.
+    if (lm < 1e-40 || lc < 1e-40) {
         std::printf("wrong in tor2pos22 [%f %f %f] [%f %f %f] [%f %f %f]\n",
                     pa.x, pa.y, pa.z, pb.x, pb.y, pb.z, pc.x, pc.y, pc.z);
         *xd = xc;
@@ -238,19 +409,22 @@ bool BasicFunc::tor2pos22(float xa, float ya, float za, float xb, float yb, floa
     // C->D starts along B->C, is bent by pi - ang about the normal (bond angle
     // ang at C, D on the side of A: torsion 0), then turned by tor about B->C.
     point3d w = scal(u, len);
-    double h = (kPi - static_cast<double>(ang)) / 2.0;
-    double q1[4] = {std::cos(h), n.x * std::sin(h), n.y * std::sin(h), n.z * std::sin(h)};
-    double r1[9];
-    q2rot(q1, r1);
-    point3d w1 = mmat(r1, w);
-    double ht = static_cast<double>(tor) / 2.0;
-    double q2[4] = {std::cos(ht), u.x * std::sin(ht), u.y * std::sin(ht), u.z * std::sin(ht)};
-    double r2[9];
-    q2rot(q2, r2);
-    point3d d = addv(mmat(r2, w1), pc);
+    double ch, sh;
+    halfangle(cache.angle, ang, (kPi - static_cast<double>(ang)) / 2.0, &ch, &sh);
+    point3d w1 = quatrotate(ch, n.x * sh, n.y * sh, n.z * sh, w);
+    double ct, st;
+    halfangle(cache.torsion, tor, static_cast<double>(tor) / 2.0, &ct, &st);
+    point3d d = addv(quatrotate(ct, u.x * st, u.y * st, u.z * st, w1), pc);
     *xd = static_cast<float>(d.x);
     *yd = static_cast<float>(d.y);
     *zd = static_cast<float>(d.z);
+    if (clean) {
+        std::memcpy(slot.key, key, sizeof key);
+        slot.d[0] = *xd;
+        slot.d[1] = *yd;
+        slot.d[2] = *zd;
+        slot.used = 1;
+    }
     return true;
 }
 

@@ -59,14 +59,18 @@ int Quendral::pickresidue(point3f* model, int n, int kind, int firstres, int* po
     return 2;
 }
 
+// Slots of the main-chain evaluation: bond-angle and bond-length lists 0-6,
+// Ramachandran 7 and clash 8 with their per-residue flags 20-28; the eleven
+// position distributions in termval 0-10.
+const int Quendral::trialres[18] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+const int Quendral::trialval[11] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
 void Quendral::begintrial(point3f* model, int n) {
     std::copy(model, model + n, trialmc.begin());
     std::memcpy(termnumbak, termnum, sizeof(termnum));
     std::memcpy(termenebak, termene, sizeof(termene));
-    for (int k = 0; k < NUMSLOT; k++) {
-        std::copy(termres[k].begin(), termres[k].end(), termresbak[k].begin());
-        std::copy(termval[k].begin(), termval[k].end(), termvalbak[k].begin());
-    }
+    for (int k : trialres) std::copy(termres[k].begin(), termres[k].end(), termresbak[k].begin());
+    for (int k : trialval) std::copy(termval[k].begin(), termval[k].end(), termvalbak[k].begin());
 }
 
 int Quendral::endtrial(point3f* model, int n, double ecur, double* enew, int idx) {
@@ -79,10 +83,10 @@ int Quendral::endtrial(point3f* model, int n, double ecur, double* enew, int idx
     }
     std::memcpy(termnum, termnumbak, sizeof(termnum));
     std::memcpy(termene, termenebak, sizeof(termene));
-    for (int k = 0; k < NUMSLOT; k++) {
-        std::copy(termresbak[k].begin(), termresbak[k].end(), termres[k].begin());
-        std::copy(termvalbak[k].begin(), termvalbak[k].end(), termval[k].begin());
-    }
+    // The saved copies become the slots again; the trial's values left in
+    // the saved copies are overwritten by the next begintrial.
+    for (int k : trialres) termres[k].swap(termresbak[k]);
+    for (int k : trialval) termval[k].swap(termvalbak[k]);
     movestat[idx][1] += 1;
     return 0;
 }

@@ -12,12 +12,39 @@
 
 namespace {
 
+// Bounds of a window on the squared distance s (a sum of squares of double
+// differences). sqrt is correctly rounded and so monotonic: sqrt(s) < b holds
+// exactly for s below the least s whose root reaches b, and sqrt(s) > b
+// exactly for s above the greatest s whose root stays within b. Testing s
+// therefore decides as testing the distance would (a NaN fails every
+// comparison either way), and the root is taken only when an atom moves.
+double leastrootatleast(double b)
+{
+    double s = b * b;
+    while (s > 0 && std::sqrt(s) >= b) s = std::nextafter(s, 0.0);
+    while (std::sqrt(s) < b) s = std::nextafter(s, HUGE_VAL);
+    return s;
+}
+
+double greatestrootatmost(double b)
+{
+    double s = b * b;
+    while (std::sqrt(s) <= b) s = std::nextafter(s, HUGE_VAL);
+    while (s > 0 && std::sqrt(s) > b) s = std::nextafter(s, 0.0);
+    return s;
+}
+
 // Acceptance window and target of one backbone distance, angstroms. The
 // values are single-precision constants; a distance equal to a bound holds.
 struct distwindow {
     float lo;
     float hi;
     float target;
+    double below;  // squared distance below this: distance below lo
+    double above;  // squared distance above this: distance above hi
+    distwindow(float l, float h, float t)
+        : lo(l), hi(h), target(t), below(leastrootatleast(l)), above(greatestrootatmost(h)) {}
+    bool violated(double s) const { return s < below || s > above; }
 };
 
 const distwindow winpeptide = {1.263f, 1.413f, 1.338f};  // C(i-1)-N(i)
@@ -27,6 +54,9 @@ const distwindow wincaca = {3.623f, 4.003f, 3.813f};     // CA(i-1)...CA(i)
 const distwindow winnca = {1.38f, 1.54f, 1.46f};         // N(i)-CA(i)
 const distwindow winnc = {2.34f, 2.58f, 2.46f};          // N(i)...C(i)
 const distwindow wincac = {1.445f, 1.605f, 1.525f};      // CA(i)-C(i)
+
+// Squared distances whose root is below 1e-7: coincident atoms.
+const double coincident = leastrootatleast(1e-7);
 
 // One repair: the fixed atom, the moved atom and the window of their pair.
 struct repairpair {
@@ -41,21 +71,22 @@ struct repairpair {
 // because this is the innermost loop of every repair.
 void pullatom(const float* p, float* q, const distwindow& w, int direction) {
     double vx = (double)q[0] - p[0], vy = (double)q[1] - p[1], vz = (double)q[2] - p[2];
-    double d = std::sqrt(vx * vx + vy * vy + vz * vz);
-    if (d < 1e-7) {
+    double s = vx * vx + vy * vy + vz * vz;
+    if (s < coincident) {
         // Coincident atoms have no direction: nudge the moved one first.
         double nudge = direction == 0 ? 0.0001 : -0.0001;
         for (int k = 0; k < 3; k++) q[k] = (float)(q[k] + nudge);
         vx = (double)q[0] - p[0];
         vy = (double)q[1] - p[1];
         vz = (double)q[2] - p[2];
-        d = std::sqrt(vx * vx + vy * vy + vz * vz);
+        s = vx * vx + vy * vy + vz * vz;
     }
-    if (d < w.lo || d > w.hi) {
-        double s = w.target / d;
-        q[0] = (float)(p[0] + vx * s);
-        q[1] = (float)(p[1] + vy * s);
-        q[2] = (float)(p[2] + vz * s);
+    if (w.violated(s)) {
+        double d = std::sqrt(s);
+        double f = w.target / d;
+        q[0] = (float)(p[0] + vx * f);
+        q[1] = (float)(p[1] + vy * f);
+        q[2] = (float)(p[2] + vz * f);
     }
 }
 
@@ -63,8 +94,7 @@ bool holds(const float* a, const float* b, const distwindow& w) {
     double dx = (double)a[0] - b[0];
     double dy = (double)a[1] - b[1];
     double dz = (double)a[2] - b[2];
-    double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    return !(d < w.lo || d > w.hi);
+    return !w.violated(dx * dx + dy * dy + dz * dz);
 }
 
 // The repair table. prev* are the atoms of residue i-1, cur* those of i.
@@ -111,9 +141,9 @@ bool choosepair(float* prevn, float* prevca, float* prevc, float* curn, float* c
     return false;
 }
 
-}  // namespace
-
-void Quendral::singlemoveLMP(point3f* model, int i, int type, int direction) {
+// One repair of residues i-1, i (the body of singlemoveLMP, inlined into
+// the repair sweeps).
+inline void repairone(point3f* model, int i, int type, int direction) {
     point3f& a = model[i - 1];
     point3f& b = model[i];
     repairpair r;
@@ -122,12 +152,22 @@ void Quendral::singlemoveLMP(point3f* model, int i, int type, int direction) {
     pullatom(r.fixed, r.moved, *r.win, direction);
 }
 
-void Quendral::singlemoveLMP(residueatoms* model, int i, int type, int direction) {
+inline void repairone(residueatoms* model, int i, int type, int direction) {
     float(*a)[3] = model[i - 1].pthv();
     float(*b)[3] = model[i].pthv();
     repairpair r;
     if (!choosepair(a[0], a[1], a[2], b[0], b[1], b[2], type, direction, false, &r)) return;
     pullatom(r.fixed, r.moved, *r.win, direction);
+}
+
+}  // namespace
+
+void Quendral::singlemoveLMP(point3f* model, int i, int type, int direction) {
+    repairone(model, i, type, direction);
+}
+
+void Quendral::singlemoveLMP(residueatoms* model, int i, int type, int direction) {
+    repairone(model, i, type, direction);
 }
 
 namespace {
@@ -163,14 +203,14 @@ bool windowsok(const Rec* m, int from, int to) {
 // a check; at most maxsweeps sweeps. With from == to no repair can change
 // the result, so the windows are checked once (no draws).
 template <class Rec>
-bool repairsweeps(Quendral& q, Rec* m, int from, int to, int maxsweeps) {
+bool repairsweeps(Rec* m, int from, int to, int maxsweeps) {
     if (from > to) return true;
     if (from == to) return windowsok(m, from, to);
     for (int sweep = 0; sweep < maxsweeps; sweep++) {
         for (int k = from; k < to; k++)
-            for (int t = 0; t < 7; t++) q.singlemoveLMP(m, k, (int)(Random() * 7), 0);
+            for (int t = 0; t < 7; t++) repairone(m, k, (int)(Random() * 7), 0);
         for (int k = to; k > from; k--)
-            for (int t = 0; t < 7; t++) q.singlemoveLMP(m, k, (int)(Random() * 7), 1);
+            for (int t = 0; t < 7; t++) repairone(m, k, (int)(Random() * 7), 1);
         if (windowsok(m, from, to)) return true;
     }
     return false;
@@ -179,11 +219,11 @@ bool repairsweeps(Quendral& q, Rec* m, int from, int to, int maxsweeps) {
 }  // namespace
 
 bool Quendral::repairwindow(point3f* m, int from, int to, int maxsweeps) {
-    return repairsweeps(*this, m, from, to, maxsweeps);
+    return repairsweeps(m, from, to, maxsweeps);
 }
 
 bool Quendral::repairwindow(residueatoms* m, int from, int to, int maxsweeps) {
-    return repairsweeps(*this, m, from, to, maxsweeps);
+    return repairsweeps(m, from, to, maxsweeps);
 }
 
 bool Quendral::mcfragsweepLMP2(point3f* /*model*/, int /*n*/, int from, int to) {

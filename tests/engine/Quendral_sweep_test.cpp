@@ -23,6 +23,9 @@ using namespace mctest;
 // operator new (counting only) so a test can check that Monte Carlo steps
 // allocate nothing.
 static long allocations = 0;
+// GCC pairs the inlined replacement delete with the library's operator new and
+// warns that free() does not match it; here both sides are ours (malloc/free).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     allocations++;
     void* p = std::malloc(size ? size : 1);
