@@ -1,5 +1,6 @@
 // One main-chain total energy evaluation (atom completion included) on real
-// chains of 108 and 301 residues, and the clash and restraint terms alone.
+// chains of 108 and 301 residues, the atom completion alone and each
+// main-chain term alone.
 
 #include <benchmark/benchmark.h>
 
@@ -114,5 +115,42 @@ void BM_energyhbondnhoc2(benchmark::State& state)
     state.SetLabel(std::to_string(s.n) + " residues");
 }
 BENCHMARK(BM_energyhbondnhoc2)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_energybondangle(benchmark::State& state)
+{
+    energysetup& s = setup(static_cast<int>(state.range(0)));
+    double d;
+    for (auto _ : state) benchmark::DoNotOptimize(s.q->energybondangle(s.model.data(), s.n, &d));
+    state.SetLabel(std::to_string(s.n) + " residues");
+}
+BENCHMARK(BM_energybondangle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_energybondlength(benchmark::State& state)
+{
+    energysetup& s = setup(static_cast<int>(state.range(0)));
+    double d;
+    for (auto _ : state) benchmark::DoNotOptimize(s.q->energybondlength(s.model.data(), s.n, &d));
+    state.SetLabel(std::to_string(s.n) + " residues");
+}
+BENCHMARK(BM_energybondlength)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_energyrama(benchmark::State& state)
+{
+    energysetup& s = setup(static_cast<int>(state.range(0)));
+    double e;
+    for (auto _ : state) benchmark::DoNotOptimize(s.q->energyrama(s.model.data(), s.n, &e));
+    state.SetLabel(std::to_string(s.n) + " residues");
+}
+BENCHMARK(BM_energyrama)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_energycontinuoushb(benchmark::State& state)
+{
+    energysetup& s = setup(static_cast<int>(state.range(0)));
+    double h, e;
+    s.q->energyhbondnhoc2(s.model.data(), s.n, &h, &e);
+    for (auto _ : state) benchmark::DoNotOptimize(s.q->energycontinuoushb(s.model.data(), s.n));
+    state.SetLabel(std::to_string(s.n) + " residues");
+}
+BENCHMARK(BM_energycontinuoushb)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

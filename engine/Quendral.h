@@ -236,8 +236,14 @@ public:
     // *pos from the violation branch, 2 from the uniform branch, 0 when the
     // move gives up.
     int pickresidue(point3f* model, int n, int kind, int firstres, int* pos);
-    // Copies model into trialmc and saves the term slots.
+    // Copies model into trialmc and saves the term slots that a main-chain
+    // evaluation rewrites: termnum and termene whole, the lists and flags
+    // termres[trialres[k]] and the position distributions
+    // termval[trialval[k]]. No other slot changes during a trial. A rejected
+    // trial takes the saved vectors back by swapping (their data() moves).
     void begintrial(point3f* model, int n);
+    static const int trialres[18];
+    static const int trialval[11];
     // Scores trialmc; keeps it (1) when strictly below ecur, else restores
     // the term slots (0). Counts the outcome in movestat[idx].
     int endtrial(point3f* model, int n, double ecur, double* enew, int idx);
@@ -275,6 +281,7 @@ private:
     std::vector<double> contd0, contsigma;
     std::vector<double> cax, cay, caz;       // model CA coordinates of one evaluation
     std::vector<double> carho;               // clash grid: reach rho of each sorted entry
+    std::vector<int> posweight;              // per residue: weight of one position kind
 
     void clashpair(int lo, int hi, int* close);
     int clashpublish(int n, double* overlap, int close, int stretched);

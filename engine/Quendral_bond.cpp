@@ -77,26 +77,59 @@ inline double kindvalue(const point3f* m, int k, int i)
     }
 }
 
+// Cosine bounds of the O-C-N windows (rows 12-14 of stdangle) within which an
+// angle surely lies inside its window: cos(max) + 1e-9 < c < cos(min) - 1e-9.
+struct ocnwindow {
+    double lo[3];
+    double hi[3];
+};
+
+ocnwindow getocnwindow()
+{
+    ocnwindow w{};
+    for (int r = 0; r < 3; r++) {
+        w.lo[r] = std::cos(stdangle[12 + r][3] * pi / 180.0) + 1e-9;
+        w.hi[r] = std::cos(stdangle[12 + r][2] * pi / 180.0) - 1e-9;
+    }
+    return w;
+}
+
 }  // namespace
 
-// Tests kind k over its residues: fills slot k and flag slot 20 + k and adds
-// the deviations to *sum (when given). Returns termnum[k].
-static int bondpass(int k, const point3f* m, int n, bool general, int* num, int* list,
-                    int* flags, double* sum)
+// Tests kind K over its residues: fills slot K and flag slot 20 + K and adds
+// the deviations to *sum (when given). Returns termnum[K]. The kind is a
+// template argument so that each pass reads its own field directly.
+template <int K>
+static int bondpassk(const point3f* m, int n, bool general, int* num, int* list, int* flags,
+                     double* sum)
 {
-    const bondkind& kd = kinds[k];
+    const bondkind& kd = kinds[K];
     *num = 0;
     for (int i = 0; i < n; i++) flags[i] = 0;
     for (int i = kd.first; i < n; i++) {
         int row = general ? kd.rows[0] : typerow(m[i].aaind, kd.rows[0], kd.rows[1], kd.rows[2]);
         double dev;
-        if (!violates(kindvalue(m, k, i), kd.table[row][2], kd.table[row][3], &dev)) continue;
+        if (!violates(kindvalue(m, K, i), kd.table[row][2], kd.table[row][3], &dev)) continue;
         list[*num] = i;
         (*num)++;
         flags[i] = 1;
         if (sum) *sum += dev;
     }
     return *num;
+}
+
+static int bondpass(int k, const point3f* m, int n, bool general, int* num, int* list,
+                    int* flags, double* sum)
+{
+    switch (k) {
+    case 0: return bondpassk<0>(m, n, general, num, list, flags, sum);
+    case 1: return bondpassk<1>(m, n, general, num, list, flags, sum);
+    case 2: return bondpassk<2>(m, n, general, num, list, flags, sum);
+    case 3: return bondpassk<3>(m, n, general, num, list, flags, sum);
+    case 4: return bondpassk<4>(m, n, general, num, list, flags, sum);
+    case 5: return bondpassk<5>(m, n, general, num, list, flags, sum);
+    default: return bondpassk<6>(m, n, general, num, list, flags, sum);
+    }
 }
 
 int Quendral::energybondlength(point3f* model, int n, double* dev)
@@ -117,7 +150,11 @@ int Quendral::energybondangle(point3f* model, int n, double* dev)
     for (int k = 0; k <= 2; k++)
         count += bondpass(k, model, n, false, &termnum[k], termres[k].data(),
                           termres[20 + k].data(), &sum);
-    // O(i-1)-C(i-1)-N(i): counted and summed, kept in no slot.
+    // O(i-1)-C(i-1)-N(i): counted and summed, kept in no slot. An angle whose
+    // cosine lies inside its window by a margin (1e-9, far above the rounding
+    // of the cosine, the arc cosine and the conversion to degrees) cannot
+    // violate, so its arc cosine is not taken.
+    static const ocnwindow win = getocnwindow();
     for (int i = 1; i < n; i++) {
         const point3f& p = model[i - 1];
         point3d co = bf.setv(static_cast<double>(p.pto[0]) - p.ptc[0],
@@ -126,8 +163,14 @@ int Quendral::energybondangle(point3f* model, int n, double* dev)
         point3d cn = bf.setv(static_cast<double>(model[i].ptn[0]) - p.ptc[0],
                              static_cast<double>(model[i].ptn[1]) - p.ptc[1],
                              static_cast<double>(model[i].ptn[2]) - p.ptc[2]);
-        double ang = bf.angv(co, cn) * 180.0 / pi;
         int row = typerow(model[i].aaind, 12, 13, 14);
+        double la2 = co.x * co.x + co.y * co.y + co.z * co.z;
+        double lb2 = cn.x * cn.x + cn.y * cn.y + cn.z * cn.z;
+        if (la2 >= 1e-12 && lb2 >= 1e-12) {
+            double c = (co.x * cn.x + co.y * cn.y + co.z * cn.z) / std::sqrt(la2 * lb2);
+            if (c > win.lo[row - 12] && c < win.hi[row - 12]) continue;
+        }
+        double ang = bf.angv(co, cn) * 180.0 / pi;
         double d;
         if (violates(ang, stdangle[row][2], stdangle[row][3], &d)) {
             sum += d;

@@ -57,6 +57,7 @@ void Quendral::setinitialarray(int n)
     cay.assign(un, 0.0);
     caz.assign(un, 0.0);
     carho.assign(un, 0.0);
+    posweight.assign(un, 0);
     clashhits.clear();
     clashhits.reserve(64);
 }

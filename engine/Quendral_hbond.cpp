@@ -29,12 +29,17 @@ constexpr double eparallel = 19.113828;
 constexpr double eanti = 20.723266;
 constexpr double evariant = 8.517193;
 
-inline double dist(const float* a, const float* b)
+inline double sqdist(const float* a, const float* b)
 {
     double dx = static_cast<double>(a[0]) - static_cast<double>(b[0]);
     double dy = static_cast<double>(a[1]) - static_cast<double>(b[1]);
     double dz = static_cast<double>(a[2]) - static_cast<double>(b[2]);
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return dx * dx + dy * dy + dz * dz;
+}
+
+inline double dist(const float* a, const float* b)
+{
+    return std::sqrt(sqdist(a, b));
 }
 
 // Donor and acceptor residues of the two bonds of each pairing kind of the
@@ -77,12 +82,23 @@ static double dihedral(BasicFunc& bf, const float* a, const float* b, const floa
 // 8 angstroms): picks the pairing kind, scores it and updates the partners.
 static void bridgepair(BasicFunc& bf, point3f* m, int i, int j, double scale)
 {
-    int kind = -1;
-    double best = 0.0, no[4][2];
+    // The kind chosen below must have both N...O distances within 6.8; when
+    // no kind has both squared distances within 46.25 (sqrt(46.25) exceeds
+    // 6.8 by far more than rounding), none can pass and the pair is done.
+    double no[4][2];
+    bool possible = false;
     for (int k = 0; k < 4; k++) {
         bridgebonds bb = bridge(k, i, j);
-        no[k][0] = dist(m[bb.donor[0]].ptn, m[bb.acceptor[0]].pto);
-        no[k][1] = dist(m[bb.donor[1]].ptn, m[bb.acceptor[1]].pto);
+        no[k][0] = sqdist(m[bb.donor[0]].ptn, m[bb.acceptor[0]].pto);
+        no[k][1] = sqdist(m[bb.donor[1]].ptn, m[bb.acceptor[1]].pto);
+        possible = possible || (no[k][0] <= 46.25 && no[k][1] <= 46.25);
+    }
+    if (!possible) return;
+    int kind = -1;
+    double best = 0.0;
+    for (int k = 0; k < 4; k++) {
+        no[k][0] = std::sqrt(no[k][0]);
+        no[k][1] = std::sqrt(no[k][1]);
         double sum = no[k][0] + no[k][1];
         if (kind < 0 || sum < best) {
             kind = k;
@@ -237,28 +253,29 @@ static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* c
 int Quendral::energyhbondnhoc2(point3f* model, int n, double* helixE, double* sheetE)
 {
     point3f* m = model;
+    // Every test is a pure function of the model, so the cheap distance
+    // tests run first and the angles only for windows that pass them.
     auto helix = [&](int i, double* e) {
         if (!(dist(m[i].ptca, m[i + 3].ptca) <= 6.6)) return false;
         double c12 = dist(m[i + 1].ptca, m[i + 2].ptca);
         if (!(c12 >= 3.4 && c12 <= 4.2)) return false;
-        double f0 = dist(m[i - 1].ptca, m[i + 2].ptca);
-        // O(i) ... H-N(i+3)
+        // O(i) ... H-N(i+3) and O(i) ... H-N(i+4)
         double h3 = dist(m[i + 3].pth, m[i].pto);
         if (!(h3 >= 1.6 && h3 < 5.0)) return false;
-        double a3 = vecangle(bf, m[i].ptc, m[i].pto, m[i + 3].pth, m[i].pto);
-        if (!(a3 >= 70 && a3 <= 140)) return false;
-        double b3 = vecangle(bf, m[i + 3].pth, m[i].pto, m[i + 3].pth, m[i + 3].ptn);
-        double t3 = dihedral(bf, m[i + 3].ptn, m[i + 3].pth, m[i].pto, m[i].ptc);
-        if (!(t3 >= 120 && t3 <= 280)) return false;
-        // O(i) ... H-N(i+4)
         double h4 = dist(m[i + 4].pth, m[i].pto);
         if (!(h4 >= 1.6 && h4 < 5.0)) return false;
+        double a3 = vecangle(bf, m[i].ptc, m[i].pto, m[i + 3].pth, m[i].pto);
+        if (!(a3 >= 70 && a3 <= 140)) return false;
+        double t3 = dihedral(bf, m[i + 3].ptn, m[i + 3].pth, m[i].pto, m[i].ptc);
+        if (!(t3 >= 120 && t3 <= 280)) return false;
         double a4 = vecangle(bf, m[i].ptc, m[i].pto, m[i + 4].pth, m[i].pto);
         if (!(a4 >= 100 && a4 <= 170)) return false;
         double b4 = vecangle(bf, m[i + 4].pth, m[i].pto, m[i + 4].pth, m[i + 4].ptn);
         if (!(b4 >= 100)) return false;
         double t4 = dihedral(bf, m[i + 4].ptn, m[i + 4].pth, m[i].pto, m[i].ptc);
         if (!(t4 >= 100 && t4 <= 230)) return false;
+        double f0 = dist(m[i - 1].ptca, m[i + 2].ptca);
+        double b3 = vecangle(bf, m[i + 3].pth, m[i].pto, m[i + 3].pth, m[i + 3].ptn);
         const double f3[4] = {h3, a3, b3, t3};
         const double f4[4] = {h4, a4, b4, t4};
         double s = bf.squgaussian(f0, 0.3676, 5.2172);

@@ -77,21 +77,35 @@ double Quendral::calcrmsdenergy(point3f* model, int n)
     double total = ene[0] + ene[1] + da + ene[2] + 20.0 * dl + ene[3] + oc + ene[4] + rama +
                    ene[5] - s1 - s2 + ene[6] + ene[7] + ene[8];
 
-    // Position distributions: entry i = (K(0) + ... + K(i-1)) / count.
+    // Position distributions: entry i = (K(0) + ... + K(i-1)) / count. A
+    // weight is a small integer, so each kind divides each weight value once
+    // (w / count, the same quotient for every residue with that weight).
     for (int kind = 0; kind <= 10; kind++) {
         int& count = termnum[20 + kind];
         std::vector<double>& dist = termval[kind];
+        int* w = posweight.data();
         count = 0;
         for (int i = 0; i < n; i++) {
-            int w = positionweight(kind, termres, i, n);
-            dist[static_cast<size_t>(i)] = w;
-            count += w;
+            int v = positionweight(kind, termres, i, n);
+            w[i] = v;
+            count += v;
         }
-        if (count == 0) continue;
-        for (int i = 0; i < n; i++) dist[static_cast<size_t>(i)] /= count;
-        for (int i = 1; i < n; i++) dist[static_cast<size_t>(i)] += dist[static_cast<size_t>(i - 1)];
-        for (int i = n - 1; i >= 1; i--) dist[static_cast<size_t>(i)] = dist[static_cast<size_t>(i - 1)];
+        if (count == 0) {
+            for (int i = 0; i < n; i++) dist[static_cast<size_t>(i)] = w[i];
+            continue;
+        }
+        // Flags are 0 or 1, so a weight is 0..9; any other value is divided
+        // where it occurs.
+        double share[10];
+        for (int v = 0; v < 10; v++) share[v] = static_cast<double>(v) / count;
+        auto shareof = [&](int v) { return (v >= 0 && v < 10) ? share[v] : static_cast<double>(v) / count; };
+        // dist[i] receives the running sum of the shares of residues 0..i-1.
+        double run = 0.0;
         if (n > 0) dist[0] = 0.0;
+        for (int i = 1; i < n; i++) {
+            run = (i == 1) ? shareof(w[0]) : run + shareof(w[i - 1]);
+            dist[static_cast<size_t>(i)] = run;
+        }
     }
     return total;
 }
