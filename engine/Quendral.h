@@ -64,8 +64,9 @@ public:
     // 3-6 bond lengths C-N, N-CA, CA-C, CA-CA (lists); 7 Ramachandran outliers
     // (list); 8 clashing residues (list); 20-28 per-residue 0/1 flags of slots
     // 0-8 (termres); termnum 20-30 counts of the eleven position kinds.
-    // The *bak arrays are the copies a move saves before it changes the trial
-    // model and restores when the trial is rejected.
+    // The *bak arrays hold what a move saved before it scored its trial; a
+    // rejected trial swaps them back into the slots, so afterwards they hold
+    // the rejected trial's values (only termnumbak/termenebak are copies).
     int termnum[NUMSLOT];
     double termene[NUMSLOT];
     std::vector<int> termres[NUMSLOT];
