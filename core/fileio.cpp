@@ -100,6 +100,18 @@ double fielddouble(const std::string& line, int start, int len, double def, bool
     return good ? v : def;
 }
 
+int colint(const std::string& line, int col1, int col2)
+{
+    std::string f = field(line, col1 - 1, col2 - col1 + 1);
+    return static_cast<int>(std::strtol(f.c_str(), nullptr, 10));
+}
+
+double colreal(const std::string& line, int col1, int col2)
+{
+    std::string f = field(line, col1 - 1, col2 - col1 + 1);
+    return std::strtod(f.c_str(), nullptr);
+}
+
 std::string joinpath(const std::string& dir, const std::string& name)
 {
     if (dir.empty()) return name;

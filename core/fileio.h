@@ -54,5 +54,11 @@ int fieldint(const std::string& line, int start, int len, int def = 0, bool* ok 
 double fielddouble(const std::string& line, int start, int len, double def = 0.0,
                    bool* ok = nullptr);
 
+// PDB-style columns, 1-based and inclusive (col1..col2): the leading number
+// of the field, read as far as it goes as scanf would (0 when blank or past
+// the end of the line).
+int colint(const std::string& line, int col1, int col2);
+double colreal(const std::string& line, int col1, int col2);
+
 // dir + "/" + name, without doubling a slash already at the end of dir.
 std::string joinpath(const std::string& dir, const std::string& name);

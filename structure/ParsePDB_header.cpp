@@ -15,18 +15,6 @@
 
 namespace {
 
-int colint(const std::string& line, int col1, int col2)
-{
-    std::string f = field(line, col1 - 1, col2 - col1 + 1);
-    return static_cast<int>(std::strtol(f.c_str(), nullptr, 10));
-}
-
-double colreal(const std::string& line, int col1, int col2)
-{
-    std::string f = field(line, col1 - 1, col2 - col1 + 1);
-    return std::strtod(f.c_str(), nullptr);
-}
-
 // Integer read from column col1 on, as far as it goes (0 past the line end).
 int intfrom(const std::string& line, int col1)
 {

@@ -23,19 +23,6 @@ void freshmodel(pdbmodel& m)
     m.lastseg = 0;
 }
 
-// Leading integer of a fixed field, read as far as it goes (blank reads 0).
-int colint(const std::string& line, int col1, int col2)
-{
-    std::string f = field(line, col1 - 1, col2 - col1 + 1);
-    return static_cast<int>(std::strtol(f.c_str(), nullptr, 10));
-}
-
-double colreal(const std::string& line, int col1, int col2)
-{
-    std::string f = field(line, col1 - 1, col2 - col1 + 1);
-    return std::strtod(f.c_str(), nullptr);
-}
-
 // Atom class of a stored atom name (nlen characters); cols1415 are columns
 // 14-15 of the line (iron is told by them).
 std::uint8_t atomclass(const char* name, int nlen, const std::string& cols1415)

@@ -83,3 +83,18 @@ TEST(FileIo, JoinpathAddsOneSlash)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileIo, PdbColumnsReadTheLeadingNumberAsFarAsItGoes)
+{
+    const std::string line = "ATOM     12  CA  ALA A  -7      11.104  -6.5x";
+    EXPECT_EQ(colint(line, 7, 11), 12);
+    EXPECT_EQ(colint(line, 23, 26), -7);
+    EXPECT_DOUBLE_EQ(colreal(line, 31, 38), 11.104);
+    EXPECT_DOUBLE_EQ(colreal(line, 39, 46), -6.5);   // stops at the letter
+    EXPECT_EQ(colint(line, 80, 85), 0);              // past the end of the line
+    EXPECT_DOUBLE_EQ(colreal(line, 80, 85), 0.0);
+}
+
+}  // namespace

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Quendral_mc_fixture.h"
+#include "enginefixture.h"
 #include "chain/ParseSeq.h"
 #include "core/Random.h"
 #include "engine/Quendral.h"
@@ -90,45 +91,12 @@ struct goldenrun {
     bool ok = false;
 
     explicit goldenrun(const char* file) {
-        std::string path = std::string(REFINE_TESTDATA) + "/" + file;
-        if (pdb.loadpdb(path.c_str()) != 1) return;
-        pdb.extractbb(0, 0, 3);
-        n = pdb.numbb;
+        ref = enginetest::loadchain(enginetest::testdata(file), pdb);
+        n = static_cast<int>(ref.size());
+        if (n < 1 || n != pdb.numbb) return;
         q.setinitialarray(n);
         q.getinitcontact(pdb.atoms, pdb.bb, n, pdb.bb, n, n);
-        if (!ps.loadsgpos2(kbpath("newsgdistriaanew72.txt").c_str(), 72) ||
-            !q.loadramadukebn(kbpath("bnramaprob").c_str()) ||
-            mc.loadtordis(kbpath("prob-phipsi-360.txt").c_str()) != 1 ||
-            !ps.loadphipsiprob(kbpath("phipsiaass.txt").c_str()))
-            return;
-        mc.lineartordis();
-        q.sgpos = ps.sgpos2;
-        q.tordis = mc.tordislin;
-        for (int g = 0; g < 8; g++)
-            for (int a = 0; a < 20; a++) q.phipsiprob[g][a] = ps.phipsiprob[g][a];
-        q.wt = 5000;
-
-        ref.resize(static_cast<size_t>(n));
-        std::memset(ref.data(), 0, ref.size() * sizeof(point3f));
-        for (int i = 0; i < n; i++) {
-            const boneinfo& b = pdb.bb[i];
-            if (b.indbb[0] < 0 || b.indbb[1] < 0 || b.indbb[2] < 0) return;
-            point3f& r = ref[static_cast<size_t>(i)];
-            for (int k = 0; k < 3; k++) {
-                r.ptn[k] = pdb.atoms[b.indbb[0]].xyz[k];
-                r.ptca[k] = pdb.atoms[b.indbb[1]].xyz[k];
-                r.ptc[k] = pdb.atoms[b.indbb[2]].xyz[k];
-            }
-            r.resind = i + 1;
-            std::strcpy(r.name, "abcde");
-            r.stype = r.sspred = r.sshb = 'C';
-            r.aaa = r.aasrc = b.aaa;
-            r.aaind = static_cast<int8_t>(mctest::aaindex(b.aaa));
-            r.hbpart[0] = r.hbpart[1] = r.hbpartx[0] = r.hbpartx[1] = -1;
-        }
-        ref[0].tor[0] = -360;
-        ref[0].leng[0] = -1;
-        ps.str2tor(ref.data(), n, 3);
+        if (!enginetest::lendmctables(ps, mc, q)) return;
         // Predicted letters from the reference's own hydrogen bonds, so that
         // the predicted-versus-found term takes part.
         std::vector<point3f> scratch = ref;

@@ -11,18 +11,18 @@
 
 #include "chain/ParseSeq.h"
 #include "chain/chainrecords.h"
+#include "core/BasicFunc.h"
 #include "core/Random.h"
 #include "engine/Quendral.h"
 #include "structure/structrecords.h"
 
 namespace mctest {
 
-// Residue index in "ACDEFGHIKLMNPQRSTVWY"; 5 (glycine) for anything else.
+// Residue index as the records store it: anything above 19 becomes 5.
 inline int aaindex(char c) {
-    const char* aa = "ACDEFGHIKLMNPQRSTVWY";
-    for (int k = 0; k < 20; k++)
-        if (aa[k] == c) return k;
-    return 5;
+    BasicFunc bf;
+    int id = bf.aminoid(c);
+    return id > 19 ? 5 : id;
 }
 
 // A chain of n residues built from internal coordinates: ideal bond geometry,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Quendral_mc_fixture.h"
+#include "enginefixture.h"
 #include "chain/ParseSeq.h"
 #include "structure/MCSimulation.h"
 #include "structure/ParsePDB.h"
@@ -168,12 +169,9 @@ TEST(QuendralSweep, AcceptedStepsFallStrictlyAndRejectedStepsChangeNothing) {
 // short run restrained to the unperturbed chain with the generated knowledge
 // base. The total and the CA RMSD to the reference must both fall.
 TEST(QuendralSweep, ShortRunOnPerturbedRealChainApproachesReference) {
-    std::string kb = REFINE_KBDIR;
-    std::string pdbpath = std::string(REFINE_TESTDATA) + "/eng_d1crj.pdb";
     ParsePDB pdb;
-    ASSERT_EQ(pdb.loadpdb(pdbpath.c_str()), 1);
-    pdb.extractbb(0, 0, 3);
-    const int n = pdb.numbb;
+    std::vector<point3f> ref = enginetest::loadchain(enginetest::testdata("eng_d1crj.pdb"), pdb);
+    const int n = static_cast<int>(ref.size());
     ASSERT_GT(n, 50);
 
     ParseSeq ps;
@@ -181,39 +179,8 @@ TEST(QuendralSweep, ShortRunOnPerturbedRealChainApproachesReference) {
     Quendral q;
     q.setinitialarray(n);
     q.getinitcontact(pdb.atoms, pdb.bb, n, pdb.bb, n, n);
-    bool tables = ps.loadsgpos2((kb + "/newsgdistriaanew72.txt").c_str(), 72) &&
-                  q.loadramadukebn((kb + "/bnramaprob").c_str()) &&
-                  mc.loadtordis((kb + "/prob-phipsi-360.txt").c_str()) == 1 &&
-                  ps.loadphipsiprob((kb + "/phipsiaass.txt").c_str());
-    if (!tables) GTEST_SKIP() << "knowledge base not generated in " << kb;
-    mc.lineartordis();
-    q.sgpos = ps.sgpos2;
-    q.tordis = mc.tordislin;
-    for (int g = 0; g < 8; g++)
-        for (int a = 0; a < 20; a++) q.phipsiprob[g][a] = ps.phipsiprob[g][a];
-    q.wt = 5000;
-
-    std::vector<point3f> ref(static_cast<size_t>(n));
-    std::memset(ref.data(), 0, ref.size() * sizeof(point3f));
-    ref[0].tor[0] = -360;
-    ref[0].leng[0] = -1;
-    for (int i = 0; i < n; i++) {
-        const boneinfo& b = pdb.bb[i];
-        point3f& r = ref[static_cast<size_t>(i)];
-        ASSERT_GE(b.indbb[0], 0);
-        ASSERT_GE(b.indbb[2], 0);
-        for (int k = 0; k < 3; k++) {
-            r.ptn[k] = pdb.atoms[b.indbb[0]].xyz[k];
-            r.ptca[k] = pdb.atoms[b.indbb[1]].xyz[k];
-            r.ptc[k] = pdb.atoms[b.indbb[2]].xyz[k];
-        }
-        r.resind = i + 1;
-        std::strcpy(r.name, "abcde");
-        r.stype = r.sspred = r.sshb = 'C';
-        r.aaa = r.aasrc = b.aaa;
-        r.aaind = static_cast<int8_t>(aaindex(b.aaa));
-    }
-    ps.str2tor(ref.data(), n, 3);
+    if (!enginetest::lendmctables(ps, mc, q))
+        GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
 
     // Perturb phi and psi by up to 6 degrees and rebuild.
     std::vector<point3f> model = ref;

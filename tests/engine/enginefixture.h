@@ -13,6 +13,7 @@
 #include "chain/ParseSeq.h"
 #include "core/BasicFunc.h"
 #include "engine/Quendral.h"
+#include "structure/MCSimulation.h"
 #include "structure/ParsePDB.h"
 
 namespace enginetest {
@@ -158,6 +159,26 @@ inline void rigidmotion(std::vector<point3f>& m, const float t[3])
 
 // An engine sized for n residues, with the Ramachandran tables and the
 // centroid tables of the generated knowledge base (when it has been built).
+// Loads the tables a main-chain Monte Carlo step reads (side-chain positions,
+// Ramachandran, phi/psi distribution, per-residue phi and psi) from the
+// generated knowledge base and lends them to the engine as the main-chain run
+// does, with the run's starting restraint weight. False when one is missing.
+inline bool lendmctables(ParseSeq& ps, MCSimulation& mc, Quendral& q)
+{
+    if (!ps.loadsgpos2(kbfile("newsgdistriaanew72.txt").c_str(), 72) ||
+        !q.loadramadukebn(kbfile("bnramaprob").c_str()) ||
+        mc.loadtordis(kbfile("prob-phipsi-360.txt").c_str()) != 1 ||
+        !ps.loadphipsiprob(kbfile("phipsiaass.txt").c_str()))
+        return false;
+    mc.lineartordis();
+    q.sgpos = ps.sgpos2;
+    q.tordis = mc.tordislin;
+    for (int g = 0; g < 8; g++)
+        for (int a = 0; a < 20; a++) q.phipsiprob[g][a] = ps.phipsiprob[g][a];
+    q.wt = 5000;
+    return true;
+}
+
 struct wiredengine {
     ParseSeq tables;
     std::unique_ptr<Quendral> q;
