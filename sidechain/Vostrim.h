@@ -101,12 +101,16 @@ private:
     std::vector<double**> sgicphi;
     std::vector<double***> sgictypes;
     // Every rotamer cell of the full 72 x 72 grid for the 18 types with
-    // records, type by type (phi bin outer, psi bin inner).
-    std::unique_ptr<ttdoflist[]> rotlibbuf;
+    // records, type by type (phi bin outer, psi bin inner); allocated with
+    // std::aligned_alloc on large-page boundaries.
+    struct freebuffer {
+        void operator()(ttdoflist* p) const;
+    };
+    std::unique_ptr<ttdoflist[], freebuffer> rotlibbuf;
     size_t rotlibcount;
 
     void allocdof();
-    void alloclibrary();
+    bool alloclibrary(const char* path);
     void cleardof();
     void clearlibrary();
 };

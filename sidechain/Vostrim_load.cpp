@@ -15,10 +15,13 @@
 // anything is read, every read is checked, and a failed load leaves the
 // tables it writes zeroed with its ready flag false.
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/CommonPara.h"
 #include "core/fileio.h"
@@ -86,7 +89,9 @@ void Vostrim::cleardof()
     probdofload = false;
 }
 
-void Vostrim::alloclibrary()
+void Vostrim::freebuffer::operator()(ttdoflist* p) const { std::free(p); }
+
+bool Vostrim::alloclibrary(const char* path)
 {
     if (!pairpot) {
         pairpotbuf.assign((size_t)numtype * numtype * numbin, 0.0);
@@ -128,9 +133,25 @@ void Vostrim::alloclibrary()
         enedof = enedofrows.data();
     }
     if (!rotlibbuf) {
-        // 194 MB: left uninitialised here; a load fills (or zeroes) all of it.
+        // 194 MB, left uninitialised here: a load fills (or zeroes) all of it.
+        // Aligned to 2 MB and marked for large pages, the first load touches
+        // about a hundred pages instead of some 47,000, which is most of its
+        // cost on a fresh object.
         rotlibcount = (size_t)recordspercell() * numlibbin * numlibbin;
-        rotlibbuf.reset(new ttdoflist[rotlibcount]);
+        constexpr size_t large = (size_t)2 << 20;
+        size_t bytes = (rotlibcount * sizeof(ttdoflist) + large - 1) / large * large;
+        void* mem = std::aligned_alloc(large, bytes);
+        if (!mem) {
+            std::printf("rotamer library %s: cannot allocate %zu bytes\n", path, bytes);
+            rotlibcount = 0;
+            return false;
+        }
+#ifdef MADV_HUGEPAGE
+        madvise(mem, bytes, MADV_HUGEPAGE);
+#endif
+        ttdoflist* recs = static_cast<ttdoflist*>(mem);
+        std::uninitialized_default_construct_n(recs, rotlibcount);
+        rotlibbuf.reset(recs);
         size_t at = 0;
         for (int aa = 0; aa < 20; aa++) {
             if (!haslibrary(aa)) continue;
@@ -141,6 +162,7 @@ void Vostrim::alloclibrary()
                 }
         }
     }
+    return true;
 }
 
 void Vostrim::clearlibrary()
@@ -200,7 +222,10 @@ bool Vostrim::loadalldata(const char* path, int N)
         clearlibrary();
         return false;
     }
-    alloclibrary();
+    if (!alloclibrary(path)) {
+        clearlibrary();
+        return false;
+    }
     // With fewer bins than the grid, cells outside the first N x N stay zero.
     if (N < numlibbin)
         std::memset(static_cast<void*>(rotlibbuf.get()), 0, rotlibcount * sizeof(ttdoflist));
