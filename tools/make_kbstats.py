@@ -191,10 +191,19 @@ def place(a, b, c, tor, length, ang):
         math.cos(tor) * m + math.sin(tor) * n)
 
 
-def chis(res, aa):
-    """Chi 1..5 in degrees [0, 360), 999 where the type has none or an atom is missing."""
+def chis(res, aa, trusted):
+    """Chi 1..5 in degrees [0, 360), 999 where the type has none or an atom is missing.
+
+    Side chains that are poorly determined give no chi at all: those of
+    ensembles (trusted false), and those with an atom of more than one
+    position or a B-factor above 40."""
     out = [999.0] * 5
     names = CHIATOMS.get(aa, "").split()
+    if not trusted:
+        return out
+    for x in names:
+        if x in res and (res[x].is_disordered() or res[x].get_bfactor() > 40.0):
+            return out
     for k in range(len(names) - 3):
         q = names[k:k + 4]
         if all(x in res for x in q):
@@ -405,11 +414,11 @@ def main():
             for k, seg in enumerate(segments(ch)):
                 seq = "".join(THREE[r.get_resname()] for r in seg)
                 name = "%s:%s:%d" % (os.path.basename(path).split(".")[0], ch.id.strip() or "_", k)
-                cands.append((len(seq), name, seq, seg))
+                cands.append((len(seq), name, seq, seg, len(st) == 1))
     cands.sort(key=lambda c: (-c[0], c[1]))
 
     kept = []
-    for length, name, seq, seg in cands:
+    for length, name, seq, seg, trusted in cands:
         km = kmers(seq)
         dup = False
         for other in excluded + [k[2] for k in kept]:
@@ -420,13 +429,13 @@ def main():
                 dup = True
                 break
         if not dup:
-            kept.append((length, name, seq, seg))
+            kept.append((length, name, seq, seg, trusted))
 
     counts = np.zeros(160 * 160 * NBINS, dtype=np.int64)
     close = np.zeros(160 * 160 * CLOSE_BINS, dtype=np.int64)
     lines = []
     nres = 0
-    for length, name, seq, seg in kept:
+    for length, name, seq, seg, trusted in kept:
         n = len(seg)
         N = [r["N"].coord.astype(float) for r in seg]
         CA = [r["CA"].coord.astype(float) for r in seg]
@@ -458,7 +467,7 @@ def main():
                 an = angle(C[i], CA[i], cen)
                 tr = math.radians(dihedral(N[i], C[i], CA[i], cen))
                 sg = (ln, an, tr)
-            chi = chis(res, aa)
+            chi = chis(res, aa, trusted)
             lines.append("R %d %s %.1f %.1f %.1f %.3f %.4f %.4f %d %s %.4f %.4f %.4f %.4f" % (
                 AA1.index(aa), ss[i], phis[i], psis[i], omes[i], sg[0], sg[1], sg[2], nb[i],
                 " ".join("%.1f" % x for x in chi), solve[i], ssw[i][0], ssw[i][1], ssw[i][2]))

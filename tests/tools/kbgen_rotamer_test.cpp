@@ -6,16 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chain/ParseSeq.h"
 #include "core/BasicFunc.h"
 #include "core/CommonPara.h"
+#include "core/fileio.h"
 #include "sidechain/sidechainrecords.h"
 #include "structure/ParsePDB.h"
 
@@ -58,6 +63,28 @@ const ttdoflist* cell(const std::vector<char>& lib, int aa, int p, int q)
         if (t != 5) off += static_cast<size_t>(numaa[t]) * 72 * 72 * sizeof(ttdoflist);
     off += (static_cast<size_t>(p) * 72 + q) * numaa[aa] * sizeof(ttdoflist);
     return reinterpret_cast<const ttdoflist*>(lib.data() + off);
+}
+
+// Side chains whose chi1 atoms all have one position and a B-factor of at
+// most 40, by residue number and insertion code: the well-ordered ones.
+std::set<std::pair<int, char>> wellordered(const std::string& path)
+{
+    std::map<std::pair<int, char>, bool> ok;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 4, "ATOM") != 0) continue;
+        std::pair<int, char> key(colint(line, 23, 26), field(line, 26, 1)[0]);
+        std::string name = fieldtrim(line, 12, 4);
+        if (name == "N" || name == "CA" || name == "C" || name == "O") continue;
+        bool good = field(line, 16, 1)[0] == ' ' && colreal(line, 61, 66) <= 40.0;
+        auto it = ok.find(key);
+        ok[key] = (it == ok.end() || it->second) && good;
+    }
+    std::set<std::pair<int, char>> out;
+    for (const auto& e : ok)
+        if (e.second) out.insert(e.first);
+    return out;
 }
 
 double circdiff(double a, double b)
@@ -170,9 +197,10 @@ TEST(SidechainLibrary, PairTablesMatchDataDatAndContactDistances)
 }
 
 // Chains kept out of the statistics (every chain under tests/data is, with
-// its near twins). Measured with this statistics file: 62.6 % (1gv0 A),
-// 54.0 % (d1crj), 56.0 % (1a5z), 66.3 % (1nn6 A); the floor below guards
-// against a broken library, it is not the accuracy the packing aims at.
+// its near twins). Measured with this statistics file, all residues and
+// well-ordered side chains: 62.6 / 65.0 % (1gv0 A), 52.9 / 51.9 % (d1crj),
+// 54.9 / 53.3 % (1a5z), 69.1 / 73.8 % (1nn6 A). The floor below guards
+// against a broken library; it is not the accuracy aimed at (70 %).
 TEST(SidechainLibrary, MostProbableRotamerReproducesNativeChi1OnUnseenChains)
 {
     const std::vector<char>& lib = liballf();
@@ -181,11 +209,13 @@ TEST(SidechainLibrary, MostProbableRotamerReproducesNativeChi1OnUnseenChains)
     BasicFunc bf;
     for (const char* name : chains) {
         SCOPED_TRACE(name);
+        const std::string path = std::string(REFINE_TESTDATA) + "/" + name;
         ParsePDB pdb;
-        ASSERT_TRUE(pdb.loadpdb((std::string(REFINE_TESTDATA) + "/" + name).c_str()));
+        ASSERT_TRUE(pdb.loadpdb(path.c_str()));
         pdb.extractbb(0, 0, 36);
         pdb.calcdihedral(3);
-        int total = 0, hit = 0;
+        std::set<std::pair<int, char>> ordered = wellordered(path);
+        int total = 0, hit = 0, totalwo = 0, hitwo = 0;
         for (int i = 0; i < pdb.numbb; i++) {
             const boneinfo& r = pdb.bb[i];
             int aa = bf.aminoid(r.aaa);
@@ -212,13 +242,20 @@ TEST(SidechainLibrary, MostProbableRotamerReproducesNativeChi1OnUnseenChains)
             int best = 0;
             for (int k = 1; k < numaa[aa]; k++)
                 if (rec[k].probsc > rec[best].probsc) best = k;
+            bool good = circdiff(rec[best].dof[0], chi1) <= 40.0;
             total++;
-            hit += circdiff(rec[best].dof[0], chi1) <= 40.0;
+            hit += good;
+            const atom& ca = pdb.atoms[r.indbb[1]];
+            if (ordered.count({ca.resno, ca.icode})) {
+                totalwo++;
+                hitwo += good;
+            }
         }
         ASSERT_GT(total, 50);
         double frac = static_cast<double>(hit) / total;
-        std::printf("chi1 within 40 degrees by the most probable rotamer: %s %d of %d (%.1f %%)\n", name, hit,
-                    total, 100.0 * frac);
+        std::printf("chi1 within 40 degrees by the most probable rotamer: %s %d of %d (%.1f %%), "
+                    "well-ordered side chains %d of %d (%.1f %%)\n",
+                    name, hit, total, 100.0 * frac, hitwo, totalwo, 100.0 * hitwo / std::max(totalwo, 1));
         EXPECT_GE(frac, 0.50);
     }
 }
