@@ -145,19 +145,27 @@ void smooth2(std::vector<double>& g, int n, double sigma)
 {
     std::vector<double> k = kernel(sigma, n);
     int half = static_cast<int>(k.size() / 2);
+    // Each row, then each column, is copied with its wrapped ends into a
+    // padded line, so the sums need no index arithmetic; the terms are added
+    // in the same order as over the ring itself.
+    std::vector<double> pad(static_cast<size_t>(n + 2 * half));
     std::vector<double> tmp(g.size(), 0.0);
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n; i++) {
+        for (int t = 0; t < n + 2 * half; t++) pad[t] = g[i * n + ((t - half) % n + n) % n];
         for (int j = 0; j < n; j++) {
             double s = 0;
-            for (int d = -half; d <= half; d++) s += k[d + half] * g[i * n + ((j + d) % n + n) % n];
+            for (int d = 0; d <= 2 * half; d++) s += k[d] * pad[j + d];
             tmp[i * n + j] = s;
         }
-    for (int i = 0; i < n; i++)
-        for (int j = 0; j < n; j++) {
+    }
+    for (int j = 0; j < n; j++) {
+        for (int t = 0; t < n + 2 * half; t++) pad[t] = tmp[((t - half) % n + n) % n * n + j];
+        for (int i = 0; i < n; i++) {
             double s = 0;
-            for (int d = -half; d <= half; d++) s += k[d + half] * tmp[(((i + d) % n + n) % n) * n + j];
+            for (int d = 0; d <= 2 * half; d++) s += k[d] * pad[i + d];
             g[i * n + j] = s;
         }
+    }
 }
 
 kbsampler::kbsampler(const std::vector<double>& weights) : cum_(weights.size())
