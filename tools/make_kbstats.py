@@ -24,7 +24,9 @@ Output (text, '#' lines are comments):
         incomplete side chain;
         nb: number of CA atoms within 10 A of this residue's CA (burial);
         chi1 .. chi5: side-chain torsions in degrees [0, 360), 999 when the
-        type has fewer or an atom is missing; chi k is the torsion of the atom
+        type has fewer, an atom is missing or the side chain is poorly
+        determined (ensembles, more than one position, B-factor above 40);
+        chi k is the torsion of the atom
         chain N, CA, CB, ... of the type (THR chi1 by CG2, VAL and ILE by CG1,
         ASN chi2 by ND2, GLN chi3 by NE2, ARG chi5 by NH1);
         solve: burial in [0, 1] (1 exposed) from the density of residue
