@@ -10,7 +10,7 @@
 // exactly as held here (little-endian).
 struct ttdoflist {
     float dof[12];       // bytes 0-47: chi values in degrees [0, 360); the first numdof[aa][0] are used
-    float ssprob[3];     // bytes 48-59: the rotamer's helix/strand/coil weights
+    float ssprob[3];     // bytes 48-59: the rotamer's secondary-structure weights, in the order of residueatoms::ssprob
     float solve;         // bytes 60-63: the rotamer's burial value
     float spare1[2];     // bytes 64-71: carried, not used
     float probsc;        // bytes 72-75: rotamer score, higher = more favourable

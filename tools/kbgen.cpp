@@ -1,32 +1,38 @@
 // Knowledge-base generator: writes every knowledge-base file into one
 // directory from the compact statistics of public structures.
 //
-//     kbgen <statistics file> <output directory>
+//     kbgen [--planes] <statistics file> <output directory>
 //
+// --planes also writes the side-chain plane tables (sgplane.txt,
+// sgplane2.txt, about 107 MB), which neither program reads.
 // The output is the same bytes on every run.
 
 #include "tools/kbmodel.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::printf("usage: kbgen statistics_file output_dir\n");
+    bool planes = argc == 4 && std::strcmp(argv[1], "--planes") == 0;
+    if (argc != 3 && !planes) {
+        std::printf("usage: kbgen [--planes] statistics_file output_dir\n");
         return 1;
     }
-    std::string dir = argv[2];
+    const char* stats = argv[argc - 2];
+    std::string dir = argv[argc - 1];
     mkdir(dir.c_str(), 0755);
     kbgen::kbstats st;
-    if (!kbgen::loadstats(argv[1], st)) return 1;
+    if (!kbgen::loadstats(stats, st)) return 1;
     std::printf("statistics: %zu residues in %zu chains\n", st.res.size(), st.chainstart.size() - 1);
     if (!kbgen::writerama(st, dir)) return 1;
     if (!kbgen::writebackbone(st, dir)) return 1;
-    if (!kbgen::writesidechain(st, dir)) return 1;
+    if (!kbgen::writesidechain(st, dir, planes)) return 1;
     if (!kbgen::writepairs(st, dir)) return 1;
     if (!kbgen::writeca2nc(st, dir)) return 1;
+    if (!kbgen::writerotamers(st, dir)) return 1;
     std::printf("knowledge base written to %s\n", dir.c_str());
     return 0;
 }

@@ -42,9 +42,25 @@ const int kclass[160] = {
 
 constexpr double kpseudo = 30.0;  // pseudo-counts spread over the bins of a pair
 
+// Reference state of data.dat's loader: counts against the reference bin 29,
+// scaled by the distance factor ((b + 0.5) / 29.5)^1.61; a bin never seen
+// scores 0.1.
+constexpr double kpairexp = 1.61;
+constexpr double kpairref = 29.5;
+constexpr double kpairscale = -0.009999290388000001;
+
 }  // namespace
 
-bool writepairs(const kbstats& st, const std::string& dir)
+int atomclass(int t) { return t >= 0 && t < kntypes ? kclass[t] : 0; }
+
+double pairenergy(double n, double nref, int b)
+{
+    if (n <= 0) return 0.1;
+    if (nref < 1.0) nref = 1.0;
+    return kpairscale * std::log(n / std::pow((b + 0.5) / kpairref, kpairexp) / nref);
+}
+
+std::vector<int64_t> paircounts(const kbstats& st)
 {
     // Distance profile of each class pair, normalised over the bins.
     double prof[10][10][knbins] = {};
@@ -70,7 +86,12 @@ bool writepairs(const kbstats& st, const std::string& dir)
             }
             if (any && out[knbins - 1] < 1) out[knbins - 1] = 1;
         }
+    return n;
+}
 
+bool writepairs(const kbstats& st, const std::string& dir)
+{
+    std::vector<int64_t> n = paircounts(st);
     kbwriter w(dir + "/data.dat");
     if (!w.ok()) return false;
     for (int b = 0; b < knbins; b++) {

@@ -1,6 +1,6 @@
 // Side-chain position tables (newsgdistriaanew72.txt and its 72-bin and
 // one-angle relatives) and the packing tables of helix pairs, strand pairs and
-// side-chain planes.
+// (on request) side-chain planes.
 //
 // newsgdistriaanew72.txt: per amino acid and 5-degree phi/psi cell, six values:
 // the mean centroid distance from CA (A), angle C-CA-centroid (rad), torsion
@@ -110,7 +110,7 @@ bool writesgpos(const std::vector<sgcell>& tab, const std::string& dir)
     return w4.close();
 }
 
-bool writepacking(const std::string& dir)
+bool writepacking(const std::string& dir, bool planes)
 {
     kbrandom rnd(20240611);
     {
@@ -166,8 +166,9 @@ bool writepacking(const std::string& dir)
             }
         if (!w.close()) return false;
     }
-    {
-        // Side-chain plane orientation statistics (two layouts).
+    // Side-chain plane orientation statistics (two layouts, about 107 MB that
+    // neither program reads): only when asked for.
+    if (planes) {
         kbwriter w(dir + "/sgplane.txt");
         if (!w.ok()) return false;
         for (int a = 0; a < 60; a++)
@@ -192,10 +193,20 @@ bool writepacking(const std::string& dir)
 
 }  // namespace
 
-bool writesidechain(const kbstats& st, const std::string& dir)
+bool writesidechain(const kbstats& st, const std::string& dir, bool planes)
 {
     std::vector<sgcell> tab = sgtable(st);
-    return writesgpos(tab, dir) && writepacking(dir);
+    return writesgpos(tab, dir) && writepacking(dir, planes);
+}
+
+std::vector<double> centroidtables(const kbstats& st)
+{
+    const size_t cells = static_cast<size_t>(20) * 72 * 72;
+    std::vector<sgcell> tab = sgtable(st);
+    std::vector<double> out(6 * cells);
+    for (size_t c = 0; c < cells; c++)
+        for (int t = 0; t < 6; t++) out[t * cells + c] = tab[c].v[t];
+    return out;
 }
 
 }  // namespace kbgen

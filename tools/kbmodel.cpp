@@ -17,6 +17,7 @@ bool loadstats(const std::string& path, kbstats& st)
     st.res.clear();
     st.chainstart.clear();
     st.pairs.assign(static_cast<size_t>(kntypes) * kntypes * knbins, 0);
+    st.close.assign(static_cast<size_t>(kntypes) * kntypes * knclose, 0);
     std::vector<char> line(4096);
     bool ok = true;
     while (std::fgets(line.data(), static_cast<int>(line.size()), fp)) {
@@ -25,14 +26,32 @@ bool loadstats(const std::string& path, kbstats& st)
         } else if (line[0] == 'R') {
             kbresidue r;
             char ss = 'C';
-            if (std::sscanf(line.data() + 1, "%d %c %lf %lf %lf %lf %lf %lf %d", &r.aa, &ss, &r.phi,
-                            &r.psi, &r.omega, &r.sglen, &r.sgang, &r.sgtor, &r.nb) != 9 ||
+            if (std::sscanf(line.data() + 1, "%d %c %lf %lf %lf %lf %lf %lf %d %lf %lf %lf %lf %lf %lf %lf %lf %lf",
+                            &r.aa, &ss, &r.phi, &r.psi, &r.omega, &r.sglen, &r.sgang, &r.sgtor, &r.nb,
+                            &r.chi[0], &r.chi[1], &r.chi[2], &r.chi[3], &r.chi[4], &r.solve, &r.ssw[0],
+                            &r.ssw[1], &r.ssw[2]) != 18 ||
                 r.aa < 0 || r.aa > 19 || st.chainstart.empty()) {
                 ok = false;
                 break;
             }
             r.ss = ss == 'H' ? 1 : (ss == 'E' ? 2 : 0);
             st.res.push_back(r);
+        } else if (line[0] == 'Q') {
+            char* end = nullptr;
+            long t1 = std::strtol(line.data() + 1, &end, 10);
+            long t2 = std::strtol(end, &end, 10);
+            long b0 = std::strtol(end, &end, 10);
+            if (t1 < 1 || t1 > 158 || t2 < 1 || t2 > 158 || b0 < 0 || b0 >= knclose) {
+                ok = false;
+                break;
+            }
+            for (long b = b0; b < knclose; b++) {
+                char* next = nullptr;
+                long long v = std::strtoll(end, &next, 10);
+                if (next == end) break;
+                end = next;
+                st.closecount(static_cast<int>(t1), static_cast<int>(t2), static_cast<int>(b)) = v;
+            }
         } else if (line[0] == 'P') {
             char* p = line.data() + 1;
             char* end = nullptr;
@@ -126,19 +145,27 @@ void smooth2(std::vector<double>& g, int n, double sigma)
 {
     std::vector<double> k = kernel(sigma, n);
     int half = static_cast<int>(k.size() / 2);
+    // Each row, then each column, is copied with its wrapped ends into a
+    // padded line, so the sums need no index arithmetic; the terms are added
+    // in the same order as over the ring itself.
+    std::vector<double> pad(static_cast<size_t>(n + 2 * half));
     std::vector<double> tmp(g.size(), 0.0);
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n; i++) {
+        for (int t = 0; t < n + 2 * half; t++) pad[t] = g[i * n + ((t - half) % n + n) % n];
         for (int j = 0; j < n; j++) {
             double s = 0;
-            for (int d = -half; d <= half; d++) s += k[d + half] * g[i * n + ((j + d) % n + n) % n];
+            for (int d = 0; d <= 2 * half; d++) s += k[d] * pad[j + d];
             tmp[i * n + j] = s;
         }
-    for (int i = 0; i < n; i++)
-        for (int j = 0; j < n; j++) {
+    }
+    for (int j = 0; j < n; j++) {
+        for (int t = 0; t < n + 2 * half; t++) pad[t] = tmp[((t - half) % n + n) % n * n + j];
+        for (int i = 0; i < n; i++) {
             double s = 0;
-            for (int d = -half; d <= half; d++) s += k[d + half] * tmp[(((i + d) % n + n) % n) * n + j];
+            for (int d = 0; d <= 2 * half; d++) s += k[d] * pad[i + d];
             g[i * n + j] = s;
         }
+    }
 }
 
 kbsampler::kbsampler(const std::vector<double>& weights) : cum_(weights.size())

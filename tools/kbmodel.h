@@ -17,20 +17,32 @@ constexpr int knbins = 30;    // 0.5 A distance bins of the atom-pair counts
 // One residue of the statistics: amino-acid index (ACDEFGHIKLMNPQRSTVWY order),
 // secondary-structure letter, torsions in degrees [0, 360) (999 = undefined),
 // side-chain centroid as CA distance (A), angle C-CA-centroid (rad), torsion
-// N-C-CA-centroid (rad), and the CA neighbour count within 10 A.
+// N-C-CA-centroid (rad), the CA neighbour count within 10 A, chi 1..5 in
+// degrees [0, 360) (999 = none), the burial (1 exposed, 0 buried) and the
+// coil, helix and strand weights from backbone hydrogen bonds.
 struct kbresidue {
     int aa = 0;
     int ss = 0;  // 0 coil, 1 helix, 2 strand
     double phi = 999, psi = 999, omega = 999;
     double sglen = 0, sgang = 0, sgtor = 0;
     int nb = 0;
+    double chi[5] = {999, 999, 999, 999, 999};
+    double solve = 1;
+    double ssw[3] = {0, 0, 0};
     bool prepro = false;  // the next residue of the same chain is PRO
 };
+
+constexpr int knclose = 50;  // 0.1 A bins below 5 A of the close-approach counts
 
 struct kbstats {
     std::vector<kbresidue> res;
     std::vector<int> chainstart;  // index of the first residue of each chain, then res.size()
     std::vector<int64_t> pairs;   // [160][160][30] symmetric counts of atom pairs
+    // [160][160][50] close-approach counts: first index the type of the atom
+    // of the residue earlier in the chain.
+    std::vector<int64_t> close;
+    int64_t& closecount(int i, int j, int b) { return close[(static_cast<size_t>(i) * kntypes + j) * knclose + b]; }
+    int64_t closecount(int i, int j, int b) const { return close[(static_cast<size_t>(i) * kntypes + j) * knclose + b]; }
     int64_t& pair(int i, int j, int b) { return pairs[(static_cast<size_t>(i) * kntypes + j) * knbins + b]; }
     int64_t pair(int i, int j, int b) const { return pairs[(static_cast<size_t>(i) * kntypes + j) * knbins + b]; }
 };
@@ -102,9 +114,24 @@ private:
 // Writers, one per file family; each returns false after printing a line.
 bool writerama(const kbstats& st, const std::string& dir);
 bool writebackbone(const kbstats& st, const std::string& dir);
-bool writesidechain(const kbstats& st, const std::string& dir);
 bool writepairs(const kbstats& st, const std::string& dir);
 bool writeca2nc(const kbstats& st, const std::string& dir);
+// writesidechain writes the side-chain plane tables too when planes is set.
+bool writesidechain(const kbstats& st, const std::string& dir, bool planes);
+// rotamerliballf and bnprobdof.
+bool writerotamers(const kbstats& st, const std::string& dir);
+
+// Atom-pair counts of data.dat ([160][160][30], symmetric): the observed
+// counts with pseudo-counts from the chemical classes of the two types.
+std::vector<int64_t> paircounts(const kbstats& st);
+// Energy of data.dat's loader for counts n in bin b against the reference
+// count nref (bin 29): the same reference state everywhere.
+double pairenergy(double n, double nref, int b);
+// Chemical class (0..9) of heavy-atom type t (1..158).
+int atomclass(int t);
+// Side-chain centroid tables [6][20][72][72]: CA distance, angle C-CA-centroid,
+// torsion N-C-CA-centroid, then their spreads, per amino acid and 5-degree cell.
+std::vector<double> centroidtables(const kbstats& st);
 
 // Ramachandran class density on the one-degree grid (360 x 360, phi-major,
 // index = floor of the angle in [0, 360)), normalised to sum 1; class 0 general,

@@ -9,22 +9,36 @@ Sources: the PDB entries shipped by the Debian packages mustang-testdata
 (/usr/share/doc/mustang-testdata/examples/pdbs) and theseus-examples
 (/usr/share/doc/theseus/examples, gzipped). Only the first model of each entry
 is used; chains are split at chain breaks; near-duplicate chains (90 % sequence
-identity or more to a longer chain already kept) are removed, and so are the
-chains that the CA-trace tests use (tests/data/kb_*.pdb) and their near twins.
+identity or more to a longer chain already kept) are removed, and so is every
+chain of every PDB file under tests/data and examples (the structures that the
+tests and the example measure on) together with its near twins.
 
 Output (text, '#' lines are comments):
     C <name> <nres>                           one chain, followed by its residues
-    R <aa> <ss> <phi> <psi> <omega> <len> <ang> <tor> <nb>
+    R <aa> <ss> <phi> <psi> <omega> <len> <ang> <tor> <nb> <chi1> .. <chi5> <solve> <w0> <w1> <w2>
         aa: index in "ACDEFGHIKLMNPQRSTVWY"; ss: C, H or E (from phi/psi runs);
         phi, psi, omega in degrees [0, 360), 999 when undefined;
         len, ang, tor: side-chain centroid (mean of the heavy atoms beyond CA)
         as distance CA-centroid (A), angle C-CA-centroid (radians) and torsion
         N-C-CA-centroid (radians, [0, 2 pi)); 0 0 0 for glycine or an
         incomplete side chain;
-        nb: number of CA atoms within 10 A of this residue's CA (burial).
+        nb: number of CA atoms within 10 A of this residue's CA (burial);
+        chi1 .. chi5: side-chain torsions in degrees [0, 360), 999 when the
+        type has fewer, an atom is missing or the side chain is poorly
+        determined (ensembles, more than one position, B-factor above 40);
+        chi k is the torsion of the atom
+        chain N, CA, CB, ... of the type (THR chi1 by CG2, VAL and ILE by CG1,
+        ASN chi2 by ND2, GLN chi3 by NE2, ARG chi5 by NH1);
+        solve: burial in [0, 1] (1 exposed) from the density of residue
+        centres within 9.2 A, weighted by the reference areas of the types;
+        w0 w1 w2: coil, helix and strand weights (sum 1) from the likelihoods
+        of the backbone hydrogen bonds (amide H placed from C, CA, N).
     P <t1> <t2> <c0> ... <c29>                heavy-atom type pair t1 <= t2 (1..158),
         counts of atom pairs of different residues per 0.5 A distance bin
         (0-15 A); only pairs with a nonzero count are listed.
+    Q <t1> <t2> <b0> <c_b0> ... <c_b1>        close approach of heavy-atom types: t1
+        of the residue earlier in the chain, t2 of the later one; counts per
+        0.1 A distance bin below 5 A, from the first to the last nonzero bin b0..b1.
 The knowledge-base generator (tools/) reads this file at build time.
 """
 
@@ -82,6 +96,35 @@ for aa, s in ATOMTYPES.items():
 IDENTITY_CUT = 0.9
 NBINS = 30
 BINW = 0.5
+CLOSE_BINS = 50   # close-approach histogram: 0.1 A bins below 5 A
+CLOSE_BINW = 0.1
+
+# Atom chains of the chi torsions: chi k is the torsion of atoms k .. k+3.
+CHIATOMS = {
+    "C": "N CA CB SG", "S": "N CA CB OG", "V": "N CA CB CG1", "T": "N CA CB CG2",
+    "D": "N CA CB CG OD1", "F": "N CA CB CG CD1", "H": "N CA CB CG ND1",
+    "L": "N CA CB CG CD1", "N": "N CA CB CG ND2", "P": "N CA CB CG CD",
+    "W": "N CA CB CG CD1", "Y": "N CA CB CG CD1", "E": "N CA CB CG CD OE1",
+    "M": "N CA CB CG SD CE", "Q": "N CA CB CG CD NE2", "K": "N CA CB CG CD CE NZ",
+    "R": "N CA CB CG CD NE CZ NH1",
+}
+
+# Burial: side-chain heavy atoms per type (CB included), reference area and scale.
+SGATOMNUM = [1, 2, 4, 5, 7, 0, 6, 4, 5, 4, 4, 4, 3, 5, 7, 2, 3, 3, 10, 8]
+ASAREA = [240.27, 267.707, 283.51, 315.039, 363.235, 215.365, 333.6, 312.879, 347.779,
+          320.895, 323.209, 288.21, 269.461, 317.071, 379.887, 249.458, 275.129, 286.96,
+          404.584, 376.261]
+SCALAA = [0.99, 1.01, 1.01, 1.0, 1.01, 1.02, 0.99, 1.02, 0.95, 1.02, 0.99, 1.0, 0.98, 0.99,
+          0.96, 1.0, 0.99, 1.01, 0.98, 0.99]
+
+# Backbone hydrogen-bond feature means and spreads (H..O distance, C=O..H,
+# N-H..O, torsion N-H..O-C): helix i+3, helix i+4, strand forms 0-3.
+HBMEAN = [(2.85, 89.0, 110.5, 199.5), (2.0, 147.0, 159.0, 160.0),
+          (2.0, 155.0, 164.0, 180.0), (2.0, 155.0, 164.0, 180.0),
+          (2.0, 151.0, 163.0, 192.0), (2.0, 151.0, 163.0, 192.0)]
+HBSTD = [(0.315504, 7.697185, 8.980366, 7.932107), (0.530859, 10.582243, 11.249764, 25.360054),
+         (0.29973, 11.770196, 11.292558, 68.95592), (0.29973, 11.770196, 11.292558, 68.95592),
+         (0.255088, 12.376087, 11.020081, 69.165282), (0.255088, 12.376087, 11.020081, 69.165282)]
 
 
 def sources():
@@ -139,6 +182,154 @@ def segments(chain):
     return [s for s in segs if len(s) >= 8]
 
 
+def place(a, b, c, tor, length, ang):
+    """Atom D with |CD| = length, angle B-C-D = ang and dihedral A-B-C-D = tor (radians)."""
+    bc = c - b
+    bc = bc / np.linalg.norm(bc)
+    n = np.cross(b - a, bc)
+    n = n / np.linalg.norm(n)
+    m = np.cross(n, bc)
+    return c + (-length * math.cos(ang)) * bc + length * math.sin(ang) * (
+        math.cos(tor) * m + math.sin(tor) * n)
+
+
+def chis(res, aa, trusted):
+    """Chi 1..5 in degrees [0, 360), 999 where the type has none or an atom is missing.
+
+    Side chains that are poorly determined give no chi at all: those of
+    ensembles (trusted false), and those with an atom of more than one
+    position or a B-factor above 40."""
+    out = [999.0] * 5
+    names = CHIATOMS.get(aa, "").split()
+    if not trusted:
+        return out
+    for x in names:
+        if x in res and (res[x].is_disordered() or res[x].get_bfactor() > 40.0):
+            return out
+    for k in range(len(names) - 3):
+        q = names[k:k + 4]
+        if all(x in res for x in q):
+            out[k] = dihedral(*[res[x].coord.astype(float) for x in q])
+    return out
+
+
+def burial(seg, seq):
+    """Burial of every residue from the density of residue centres (1 exposed, 0 buried)."""
+    n = len(seg)
+    cen = []
+    for i, res in enumerate(seg):
+        aa = seq[i]
+        side = [res[x].coord.astype(float) for x in TYPEOF[aa]
+                if x not in ("N", "CA", "C", "O") and x in res]
+        sg = np.mean(side, axis=0) if side else res["CA"].coord.astype(float)
+        w = SGATOMNUM[AA1.index(aa)]
+        bb = sum(res[x].coord.astype(float) for x in ("N", "CA", "C", "O"))
+        cen.append((bb + w * sg) / (4 + w))
+    cen = np.array(cen)
+    idx = [AA1.index(a) for a in seq]
+    d2 = ((cen[:, None, :] - cen[None, :, :]) ** 2).sum(-1)
+    solve = np.zeros(n)
+    for i in range(n):
+        for j in range(i + 1, n):
+            if d2[i, j] > 84.63999999999999 or np.any(np.abs(cen[i] - cen[j]) > 9.2):
+                continue
+            f = 0.00707 / d2[i, j] if d2[i, j] >= 1.0 else 0.00707
+            solve[i] += f * ASAREA[idx[j]]
+            solve[j] += f * ASAREA[idx[i]]
+    out = []
+    for i in range(n):
+        v = (solve[i] + 0.00707 * 0.0625 * ASAREA[idx[i]]) * SCALAA[idx[i]]
+        out.append(1.0 - min(v, 1.0))
+    return out
+
+
+def ssweights(N, CA, C, O):
+    """Coil, helix and strand weights of every residue from backbone hydrogen bonds."""
+    n = len(N)
+    H = [place(C[i - 1], CA[i], N[i], 3.1384056, 0.987, 2.0814) if i > 0 else
+         place(C[0], CA[0], N[0], 1.0471976, 0.987, 2.0306) for i in range(n)]
+
+    def g(x, sd, mu):
+        return -(x - mu) ** 2 / (2.0 * sd * sd)
+
+    def feats(p, q):
+        """H..O distance, C=O..H, N-H..O angles (degrees), torsion N-H..O-C of O(p) to H-N(q)."""
+        d = float(np.linalg.norm(H[q] - O[p]))
+        coh = math.degrees(angle(C[p], O[p], H[q]))
+        u, v = H[q] - O[p], H[q] - N[q]
+        cs = np.dot(u, v) / (np.linalg.norm(u) * np.linalg.norm(v))
+        nho = math.degrees(math.acos(max(-1.0, min(1.0, cs))))
+        tor = dihedral(N[q], H[q], O[p], C[p])
+        return d, coh, nho, tor
+
+    def score(f, row, ncol):
+        return sum(g(f[c], HBSTD[row][c], HBMEAN[row][c]) for c in range(ncol))
+
+    helixev = [0.00015] * n
+    strandev = [8e-05] * n
+    helixevc = [1e-10] * n
+    strandevc = [1e-10] * n
+    ss = ["C"] * n
+    dist = lambda a, b: float(np.linalg.norm(a - b))
+    if n >= 6:
+        for k in range(n - 5):
+            i = k + 1
+            if dist(CA[i], CA[i + 3]) > 6.6:
+                continue
+            r = dist(CA[i + 1], CA[i + 2])
+            if r < 3.4 or r > 4.2:
+                continue
+            f1 = feats(i, i + 3)
+            if not (1.6 <= f1[0] < 5.0 and 70 <= f1[1] <= 140 and 120 <= f1[3] <= 280):
+                continue
+            f2 = feats(i, i + 4)
+            if not (1.6 <= f2[0] < 5.0 and 100 <= f2[1] <= 170 and f2[2] >= 100
+                    and 100 <= f2[3] <= 230):
+                continue
+            s = g(dist(CA[k], CA[k + 3]), 0.3676, 5.2172) + score(f1, 0, 4) + score(f2, 1, 4)
+            p = math.exp(s)
+            for j in range(i, i + 4):
+                if p > 1e-7:
+                    ss[j] = "H"
+                helixev[j] = max(helixev[j], p)
+                helixevc[j] = max(helixevc[j], p)
+        for a in range(1, n - 4):
+            for m in range(a + 3, n - 1):
+                if dist(CA[a], CA[m]) > 8.0:
+                    continue
+                forms = [((a - 1, m), (m, a + 1)), ((m - 1, a), (a, m + 1)),
+                         ((a - 1, m + 1), (m - 1, a + 1)), ((a, m), (m, a))]
+                best, t = None, 0
+                for f, bonds in enumerate(forms):
+                    sm = sum(dist(O[x], N[y]) for x, y in bonds)
+                    if best is None or sm < best:
+                        best, t = sm, f
+                if any(dist(O[x], N[y]) > 6.8 for x, y in forms[t]):
+                    continue
+                s = sum(score(feats(x, y), t + 2, 3) for x, y in forms[t])
+                p = math.exp(s)
+                c = 5e-09 if t < 2 else 1e-09
+                if p > c:
+                    ss[a] = ss[m] = "E"
+                q = p * 1e-07 / c
+                strandev[a] = max(strandev[a], q)
+                strandev[m] = max(strandev[m], q)
+                strandevc[m] = max(strandevc[m], q)
+    out = []
+    K = 1e-07
+    for i in range(n):
+        if ss[i] == "C":
+            w = (-math.log(5e-07), math.log(helixevc[i] / K) - math.log(5e-07),
+                 math.log(strandevc[i] / K) - math.log(5e-07))
+        else:
+            w0 = -math.log(0.7499999999999999) if ss[i] == "H" else -math.log(0.4)
+            w = (w0, math.log(helixev[i] / K) - math.log(0.7499999999999999),
+                 math.log(strandev[i] / K) - math.log(0.4))
+        t = sum(w)
+        out.append((w[0] / t, w[1] / t, w[2] / t))
+    return out
+
+
 def kmers(seq):
     return {seq[i:i + 3] for i in range(len(seq) - 2)}
 
@@ -187,7 +378,7 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "data", "kbstats.txt")
     here = os.path.dirname(os.path.abspath(__file__))
-    testdir = os.path.join(here, "..", "tests", "data")
+    top = os.path.join(here, "..")
 
     aligner = Align.PairwiseAligner()
     aligner.mode = "global"
@@ -196,15 +387,23 @@ def main():
     aligner.open_gap_score = 0.0
     aligner.extend_gap_score = 0.0
 
-    # Sequences of the test traces: excluded with their near twins.
+    # Every chain of every structure the tests and the example use: excluded
+    # with its near twins, so that they measure on structures never seen here.
     excluded = []
-    for path in sorted(glob.glob(os.path.join(testdir, "kb_*.pdb"))):
-        st = readstructure(path)
-        for ch in st[0]:
-            seq = "".join(THREE[r.get_resname()] for r in ch
-                          if r.id[0] == " " and r.get_resname() in THREE)
-            if seq:
-                excluded.append(seq)
+    used = sorted(glob.glob(os.path.join(top, "tests", "data", "**", "*.pdb"), recursive=True))
+    used += sorted(glob.glob(os.path.join(top, "examples", "**", "*.pdb"), recursive=True))
+    for path in used:
+        try:
+            st = readstructure(path)
+        except Exception:
+            continue
+        for model in st:
+            for ch in model:
+                seq = "".join(THREE.get(r.get_resname(), "X") for r in ch
+                              if r.id[0] == " " or r.get_resname() == "MSE")
+                seq = seq.replace("X", "")
+                if len(seq) >= 3:
+                    excluded.append(seq)
 
     cands = []
     for path in sources():
@@ -217,11 +416,11 @@ def main():
             for k, seg in enumerate(segments(ch)):
                 seq = "".join(THREE[r.get_resname()] for r in seg)
                 name = "%s:%s:%d" % (os.path.basename(path).split(".")[0], ch.id.strip() or "_", k)
-                cands.append((len(seq), name, seq, seg))
+                cands.append((len(seq), name, seq, seg, len(st) == 1))
     cands.sort(key=lambda c: (-c[0], c[1]))
 
     kept = []
-    for length, name, seq, seg in cands:
+    for length, name, seq, seg, trusted in cands:
         km = kmers(seq)
         dup = False
         for other in excluded + [k[2] for k in kept]:
@@ -232,12 +431,13 @@ def main():
                 dup = True
                 break
         if not dup:
-            kept.append((length, name, seq, seg))
+            kept.append((length, name, seq, seg, trusted))
 
     counts = np.zeros(160 * 160 * NBINS, dtype=np.int64)
+    close = np.zeros(160 * 160 * CLOSE_BINS, dtype=np.int64)
     lines = []
     nres = 0
-    for length, name, seq, seg in kept:
+    for length, name, seq, seg, trusted in kept:
         n = len(seg)
         N = [r["N"].coord.astype(float) for r in seg]
         CA = [r["CA"].coord.astype(float) for r in seg]
@@ -255,6 +455,9 @@ def main():
         cas = np.array(CA)
         d2 = ((cas[:, None, :] - cas[None, :, :]) ** 2).sum(-1)
         nb = (d2 < 100.0).sum(1) - 1
+        O = [r["O"].coord.astype(float) for r in seg]
+        solve = burial(seg, seq)
+        ssw = ssweights(N, CA, C, O)
         lines.append("C %s %d" % (name, n))
         for i, res in enumerate(seg):
             aa = seq[i]
@@ -266,8 +469,10 @@ def main():
                 an = angle(C[i], CA[i], cen)
                 tr = math.radians(dihedral(N[i], C[i], CA[i], cen))
                 sg = (ln, an, tr)
-            lines.append("R %d %s %.1f %.1f %.1f %.3f %.4f %.4f %d" % (
-                AA1.index(aa), ss[i], phis[i], psis[i], omes[i], sg[0], sg[1], sg[2], nb[i]))
+            chi = chis(res, aa, trusted)
+            lines.append("R %d %s %.1f %.1f %.1f %.3f %.4f %.4f %d %s %.4f %.4f %.4f %.4f" % (
+                AA1.index(aa), ss[i], phis[i], psis[i], omes[i], sg[0], sg[1], sg[2], nb[i],
+                " ".join("%.1f" % x for x in chi), solve[i], ssw[i][0], ssw[i][1], ssw[i][2]))
         nres += n
 
         # Heavy-atom pair counts between different residues.
@@ -296,8 +501,14 @@ def main():
             lo = np.minimum(a, b)
             hi = np.maximum(a, b)
             counts += np.bincount((lo * 160 + hi) * NBINS + bins, minlength=counts.size)
+            # Close approach, ordered: atoms come residue by residue, so a
+            # belongs to the residue earlier in the chain.
+            near = d[mask] < CLOSE_BINS * CLOSE_BINW
+            cb = (d[mask][near] / CLOSE_BINW).astype(np.int64)
+            close += np.bincount((a[near] * 160 + b[near]) * CLOSE_BINS + cb, minlength=close.size)
 
     counts = counts.reshape(160, 160, NBINS)
+    close = close.reshape(160, 160, CLOSE_BINS)
     with open(out, "w") as fh:
         fh.write("# statistics of %d chains (%d residues) for the knowledge-base generator\n"
                  % (len(kept), nres))
@@ -309,6 +520,14 @@ def main():
                 row = counts[t1, t2]
                 if row.any():
                     fh.write("P %d %d %s\n" % (t1, t2, " ".join(str(int(v)) for v in row)))
+        for t1 in range(1, 159):
+            for t2 in range(1, 159):
+                row = close[t1, t2]
+                nz = np.nonzero(row)[0]
+                if len(nz):
+                    b0, b1 = nz[0], nz[-1]
+                    fh.write("Q %d %d %d %s\n" % (t1, t2, b0, " ".join(
+                        str(int(v)) for v in row[b0:b1 + 1])))
     print("chains kept %d of %d, residues %d" % (len(kept), len(cands), nres))
 
 

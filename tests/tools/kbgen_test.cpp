@@ -1,5 +1,5 @@
-// The generated knowledge base: sizes of every file, every file loads with its
-// loader, the invariants the engine relies on (sums, symmetry, finite and
+// The generated knowledge base: sizes of every file (the side-chain plane
+// tables only on request), every file loads with its loader, the invariants the engine relies on (sums, symmetry, finite and
 // positive values), the two Ramachandran forms give identical tables, and the
 // generator writes the same bytes on every run.
 
@@ -54,7 +54,7 @@ const kbentry kbfiles[] = {
     {"sgpos3-72.txt", 1440, -1},        {"sgpos4.txt", 104000, -1},
     {"helixpair.txt", 8000, -1},        {"helixpairsg.txt", 12000, -1},
     {"helixhelix.txt", 1080, -1},       {"betapair.txt", 400, -1},
-    {"sgplane.txt", 2592000, -1},       {"sgplane2.txt", 2592000, -1},
+    {"rotamerliballf", -1, 205710848},  {"bnprobdof", -1, 768000},
 };
 
 }  // namespace
@@ -90,8 +90,6 @@ TEST(KnowledgeBase, EveryChainTableLoads)
     EXPECT_TRUE(ps.loadhelixpair2(kbfile("helixpairsg.txt").c_str()));
     EXPECT_TRUE(ps.loadhelixhelix(kbfile("helixhelix.txt").c_str()));
     EXPECT_TRUE(ps.loadbetapair(kbfile("betapair.txt").c_str()));
-    EXPECT_TRUE(ps.loadsgplane(kbfile("sgplane.txt").c_str()));
-    EXPECT_TRUE(ps.loadsgplane2(kbfile("sgplane2.txt").c_str()));
 
     // Atom-pair counts: symmetric, a positive reference count wherever a
     // pair has any count, finite symmetric energies.
@@ -190,11 +188,20 @@ TEST(KnowledgeBase, GeneratorIsDeterministic)
     for (const kbentry& e : kbfiles) {
         SCOPED_TRACE(e.name);
         std::ifstream a(kbfile(e.name), std::ios::binary), b(out + "/" + e.name, std::ios::binary);
-        std::vector<char> da((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
-        std::vector<char> db((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(da == db);
+        ASSERT_TRUE(a && b);
+        // Compared in pieces: the rotamer library alone is about 206 MB.
+        std::vector<char> da(1 << 20), db(1 << 20);
+        bool same = true;
+        while (same && a && b) {
+            a.read(da.data(), static_cast<std::streamsize>(da.size()));
+            b.read(db.data(), static_cast<std::streamsize>(db.size()));
+            same = a.gcount() == b.gcount() && std::equal(da.begin(), da.begin() + a.gcount(), db.begin());
+        }
+        EXPECT_TRUE(same && a.eof() && b.eof());
         std::remove((out + "/" + e.name).c_str());
     }
+    // Only what is listed above is written by default: no plane tables.
+    EXPECT_LT(filesize(out + "/sgplane.txt"), 0);
     std::remove((out + "/.stamp").c_str());
     rmdir(out.c_str());
 }
