@@ -241,6 +241,8 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
                 lim.timeshown);
 
     ps->str2tor(mp, L, 3);
+    // Chain breaks and cis peptides of the input stay as they are.
+    qd->marklinks(mp, L, resnum.data(), !fullbackbone);
     ps->tor2strsg(mp, L, ps->sgpos2);
     double E = qd->calcrmsdenergy(mp, L);
     ps->calcstype(mp, L);
