@@ -76,7 +76,7 @@ std::string kbfingerprint() {
     }
     return f.hex();
 }
-const char* const kKbFingerprint = "6e00740cb2265d27";
+const char* const kKbFingerprint = "36d291abd01bc76d";
 
 // A real chain set up as the main-chain pipeline sets it up: the engine
 // restrained to the chain as read, the knowledge tables lent, and a model
@@ -96,6 +96,10 @@ struct goldenrun {
         if (n < 1 || n != pdb.numbb) return;
         q.setinitialarray(n);
         q.getinitcontact(pdb.atoms, pdb.bb, n, pdb.bb, n, n);
+        // Chain breaks and cis peptides as the pipeline marks them.
+        std::vector<int> resno(static_cast<size_t>(n));
+        for (int i = 0; i < n; i++) resno[static_cast<size_t>(i)] = pdb.bb[i].resno;
+        q.marklinks(ref.data(), n, resno.data(), false);
         if (!enginetest::lendmctables(ps, mc, q)) return;
         // Predicted letters from the reference's own hydrogen bonds, so that
         // the predicted-versus-found term takes part.
@@ -212,16 +216,16 @@ const golden kGolden[] = {
      "b3cb37abc1ac9b23",
      "534.88595615119607", {"659.75121167925715", "3", "0.5", "199", "4", "-220", "0", "2", "-44"},
      "dda1915962324690",
-     369, "1d50a2a8a8e585e4", "dfffc6c30855fc88", "-1218.5543270557253"},
+     369, "9993ecba15e4d5cf", "dfffc6c30855fc88", "-1218.5543270557253"},
     {"eng_1gv0_A.pdb", 1000, 987654, 0,
-     "-6965.4533863248744",
-     {"0", "0.89999999999999991", "1.5", "10", "4", "-1075", "-37.200000000000003", "0", "-127"},
-     "8f6bd90f4b1867ae",
-     "-54.611391599722126",
-     {"1587.5045868658603", "0.89999999999999991", "1.5", "424", "8", "-685", "-2.8000000000000003",
+     "-7243.0045077420727",
+     {"0", "0.29999999999999999", "0", "2", "4", "-1075", "-37.200000000000003", "0", "-127"},
+     "69c13e9f8ef08bfd",
+     "-330.29178452536149",
+     {"1587.5045868658603", "0.29999999999999999", "0", "418", "8", "-685", "-2.8000000000000003",
       "55", "-121"},
-     "da4e9d34ad2b41ea",
-     196, "5dc01b88b7f79095", "331c7f2f042fd784", "-4479.9322061823113"},
+     "33f46c0b0729fe88",
+     189, "b327781ff6950f80", "0d1cbfcecf668ae0", "-4301.3117351328046"},
 };
 
 // Shown by name in test listings instead of as raw bytes.
