@@ -94,10 +94,10 @@ ocnwindow getocnwindow()
     return w;
 }
 
-// Window of CA(i-1)-CA(i) across a cis peptide: 2.81 A (omega 0 with ideal
-// angles) +- the tolerance of the trans row.
-constexpr double cacacislo = 2.498;
-constexpr double cacacishi = 3.122;
+// Window of CA(i-1)-CA(i) across a cis peptide: 2.94 A (the mean of cis
+// peptides in real structures) +- the tolerance of the trans row.
+constexpr double cacacislo = 2.628;
+constexpr double cacacishi = 3.252;
 
 // Kinds 0, 1, 3 and 6 span the link from residue i-1 to i; across a chain
 // break (link kind 2) they are not tested.

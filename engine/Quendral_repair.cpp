@@ -54,9 +54,9 @@ const distwindow wincaca = {3.623f, 4.003f, 3.813f};     // CA(i-1)...CA(i)
 const distwindow winnca = {1.38f, 1.54f, 1.46f};         // N(i)-CA(i)
 const distwindow winnc = {2.34f, 2.58f, 2.46f};          // N(i)...C(i)
 const distwindow wincac = {1.445f, 1.605f, 1.525f};      // CA(i)-C(i)
-// CA(i-1)...CA(i) across a cis peptide: the distance at omega 0 with the
-// ideal angles, and the window of the trans one mirrored about omega 0.
-const distwindow wincacacis = {2.62f, 3.00f, 2.81f};
+// CA(i-1)...CA(i) across a cis peptide: the mean of cis peptides in real
+// structures, with the width of the trans window.
+const distwindow wincacacis = {2.75f, 3.13f, 2.94f};
 
 // Link kinds as the engine keeps them (Quendral::linktype).
 constexpr unsigned char cislink = 1;
