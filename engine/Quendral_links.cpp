@@ -35,6 +35,8 @@ int Quendral::marklinks(const point3f* model, int n, const int* resno, bool catr
 {
     if (n > (int)linkkind.size()) n = (int)linkkind.size();
     breaklinks.clear();
+    cislinks.clear();
+    prolines.clear();
     for (size_t i = 0; i < linkkind.size(); i++) linkkind[i] = linktrans;
     for (int i = 1; i < n; i++) {
         bool gap;
@@ -50,12 +52,16 @@ int Quendral::marklinks(const point3f* model, int n, const int* resno, bool catr
             breaklinks.push_back(i);
         } else if (torsiondiff(model[i].tor[1], 0.0f) <= cisomega) {
             linkkind[i] = linkcis;
+            cislinks.push_back(i);
         }
+        if (model[i].aaind == 12 && linkkind[i] != linkbreak && model[i].tor[2] >= 180 &&
+            model[i].tor[2] < 360)
+            prolines.push_back(i);
     }
     return (int)breaklinks.size();
 }
 
-bool Quendral::keepbreaks(const point3f* model, int n)
+bool Quendral::keeplinks(const point3f* model, int n)
 {
     // Rigidly moved atoms change the measured values by rounding only.
     constexpr double tol = 0.01;  // angstroms and degrees
@@ -67,6 +73,15 @@ bool Quendral::keepbreaks(const point3f* model, int n)
             !(std::fabs(t.leng[0] - m.leng[0]) <= tol) || !(std::fabs(t.angl[0] - m.angl[0]) <= tol) ||
             !(std::fabs(t.angl[1] - m.angl[1]) <= tol))
             return false;
+    }
+    for (int i : cislinks) {
+        if (i >= n) break;
+        if (!(torsiondiff(trialmc[i].tor[1], 0.0f) <= cisomega)) return false;
+    }
+    for (int i : prolines) {
+        if (i >= n) break;
+        float phi = trialmc[i].tor[2];
+        if (!(phi >= 180 && phi < 360)) return false;
     }
     for (int i : breaklinks) {
         if (i >= n) break;

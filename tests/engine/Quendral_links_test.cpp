@@ -161,7 +161,8 @@ TEST(QuendralLinks, StepsNeverChangeThePlacementAcrossTheGap)
     // A seeded run of Monte Carlo steps on the real chain with phi and psi
     // shifted (so that moves are accepted): after every step the values that
     // place residue 109 from residue 98 are those read, bit for bit, the gap
-    // keeps its width and the cis peptide stays within 30 degrees of 0.
+    // keeps its width, the cis peptide stays within 30 degrees of 0 and every
+    // proline keeps a negative phi.
     realchain c;
     ParseSeq ps;
     MCSimulation mc;
@@ -199,7 +200,9 @@ TEST(QuendralLinks, StepsNeverChangeThePlacementAcrossTheGap)
         ASSERT_NEAR(dist(m[kGap - 1].ptc, m[kGap].ptn), gap, 1e-3) << "step " << step << " move " << type;
         double w = m[kCis].tor[1] > 180 ? m[kCis].tor[1] - 360 : m[kCis].tor[1];
         ASSERT_LT(std::fabs(w), 30.0) << "step " << step << " move " << type;
+        for (int i : q.prolines) ASSERT_GE(m[i].tor[2], 180.0f) << "proline " << i << " step " << step;
     }
+    EXPECT_EQ(q.prolines.size(), 3u);
     EXPECT_GT(accepted, 100);
 }
 
