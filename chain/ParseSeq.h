@@ -133,7 +133,8 @@ public:
     bool loadca2ncbins(const char* path);
     // Places N, C and O of every residue and tor[0] (psi of the previous
     // residue) from the CA trace. False with a message for fewer than 3
-    // residues or without loaded tables.
+    // residues or without loaded tables. No placement reaches across a
+    // CA-CA distance beyond 4.5 A (a chain break).
     bool ca2nc(point3f* pts, int n);
 
     // Backbone torsion, polarity and solvation tables (one value per line).

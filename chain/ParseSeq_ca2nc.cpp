@@ -150,24 +150,20 @@ bool ParseSeq::loadca2ncbins(const char* path)
     return true;
 }
 
-bool ParseSeq::ca2nc(point3f* pts, int n)
+namespace {
+
+// The rebuild of one unbroken CA trace of n >= 3 residues from the loaded
+// tables (bins: the 13 table slots).
+void rebuildtrace(float*** const* bins, point3f* pts, int n)
 {
-    if (n < 3) {
-        std::printf("ca2nc needs at least 3 residues, got %d\n", n);
-        return false;
-    }
-    if (!ca2ncready) {
-        std::printf("ca2nc tables not loaded\n");
-        return false;
-    }
     BasicFunc bf;
     const double d2r = ca2ncpi / 180.0;
-    float*** const clen = ca2ncbin[1];
-    float*** const cang = ca2ncbin[3];
-    float*** const ctor = ca2ncbin[5];
-    float*** const nlen = ca2ncbin[7];
-    float*** const nang = ca2ncbin[9];
-    float*** const ntor = ca2ncbin[11];
+    float*** const clen = bins[1];
+    float*** const cang = bins[3];
+    float*** const ctor = bins[5];
+    float*** const nlen = bins[7];
+    float*** const nang = bins[9];
+    float*** const ntor = bins[11];
     // C(k+1) from the C slots of a cell, frame (CA(k), CA(k+2), CA(k+1)).
     auto placec = [&](const float* cak, const float* cak2, const float* cak1, int a, int b, int c, float* d) {
         place(bf, cak, cak2, cak1, ctor[a][b][c] * d2r, clen[a][b][c], cang[a][b][c], d);
@@ -219,5 +215,39 @@ bool ParseSeq::ca2nc(point3f* pts, int n)
     for (int i = 1; i < n; i++)
         place(bf, pts[i].ptn, pts[i - 1].ptca, pts[i - 1].ptc, 3.1358593, 1.229, 2.0961, pts[i - 1].pto);
     place(bf, pts[n - 1].ptn, pts[n - 1].ptca, pts[n - 1].ptc, 0.0, 1.2439, 2.0855, pts[n - 1].pto);
+}
+
+// A CA-CA distance beyond this is a chain break, not a virtual bond.
+constexpr double tracebreak = 4.5;
+
+}  // namespace
+
+bool ParseSeq::ca2nc(point3f* pts, int n)
+{
+    if (n < 3) {
+        std::printf("ca2nc needs at least 3 residues, got %d\n", n);
+        return false;
+    }
+    if (!ca2ncready) {
+        std::printf("ca2nc tables not loaded\n");
+        return false;
+    }
+    // A trace with breaks is first rebuilt whole (a piece of fewer than three
+    // residues keeps those atoms), then every piece of three or more residues
+    // again on its own, so that no placement reaches across a break.
+    rebuildtrace(ca2ncbin, pts, n);
+    int first = 0;
+    for (int i = 1; i <= n; i++) {
+        if (i < n) {
+            double d2 = 0;
+            for (int k = 0; k < 3; k++) {
+                double d = (double)pts[i].ptca[k] - pts[i - 1].ptca[k];
+                d2 += d * d;
+            }
+            if (!(d2 > tracebreak * tracebreak)) continue;
+        }
+        if (i - first >= 3 && i - first < n) rebuildtrace(ca2ncbin, pts + first, i - first);
+        first = i;
+    }
     return true;
 }

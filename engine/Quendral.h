@@ -264,6 +264,46 @@ public:
     bool repairwindow(residueatoms* m, int from, int to, int maxsweeps);
     // ---- end main-chain Monte Carlo ----
 
+    // ---- chain breaks and cis peptides ----
+    // Kind of the link from residue i-1 to residue i, as found in the input
+    // model by marklinks (entry 0 is always linktrans). A break link keeps
+    // the internal coordinates that place N(i) and CA(i) from residue i-1
+    // (tor[0], tor[1], leng[0], angl[0], angl[1] of residue i) exactly as
+    // read: moves that would change them give up, the repair leaves the pair
+    // alone, and the bond and consecutive-CA terms skip it. A cis link keeps
+    // omega near 0 as a trans link keeps it near 180, and stays cis. A
+    // proline whose phi is negative in the input keeps it negative (its ring
+    // holds phi near -65).
+    enum linktype : unsigned char { linktrans = 0, linkcis = 1, linkbreak = 2 };
+    std::vector<unsigned char> linkkind;  // per residue, sized by setinitialarray
+    std::vector<int> breaklinks;          // residues i whose link i-1 -> i is a break
+    std::vector<int> cislinks;            // residues i whose link i-1 -> i is cis
+    std::vector<int> prolines;            // prolines i >= 1 with a negative phi in the input
+    // Marks the links of a measured model (str2tor done): a break where
+    // C(i-1)-N(i) is longer than 4.2 A, or longer than 2.0 A where the
+    // residue numbers (resno, may be null) jump by more than one; for a CA
+    // trace (catrace) where CA(i-1)-CA(i) is longer than 4.5 A. A link whose
+    // omega lies within 30 degrees of 0 is cis. Also lists the prolines of
+    // negative phi. Returns the number of breaks.
+    int marklinks(const point3f* model, int n, const int* resno, bool catrace);
+    bool isbreak(int i) const {
+        return i > 0 && static_cast<size_t>(i) < linkkind.size() && linkkind[i] == linkbreak;
+    }
+    bool iscis(int i) const {
+        return i > 0 && static_cast<size_t>(i) < linkkind.size() && linkkind[i] == linkcis;
+    }
+    // Before a trial is rebuilt or scored: false when the trial changed the
+    // placement of a residue across a break, turned a cis peptide more than
+    // 30 degrees from 0 or a listed proline's phi positive (the move then
+    // gives up); else restores the exact input values across the breaks, so
+    // that rounding never drifts.
+    bool keeplinks(const point3f* model, int n);
+    // The link kinds when they cover residue i (the repair reads residues up
+    // to i), else null: a model the links were not sized for has none.
+    const unsigned char* linksof(int i) const {
+        return i >= 0 && static_cast<size_t>(i) < linkkind.size() ? linkkind.data() : nullptr;
+    }
+
 private:
     // Evaluation scratch, sized by setinitialarray; an evaluation allocates
     // nothing once the buffers have reached their working size.

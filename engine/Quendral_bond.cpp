@@ -94,6 +94,15 @@ ocnwindow getocnwindow()
     return w;
 }
 
+// Window of CA(i-1)-CA(i) across a cis peptide: 2.94 A (the mean of cis
+// peptides in real structures) +- the tolerance of the trans row.
+constexpr double cacacislo = 2.628;
+constexpr double cacacishi = 3.252;
+
+// Kinds 0, 1, 3 and 6 span the link from residue i-1 to i; across a chain
+// break (link kind 2) they are not tested.
+constexpr bool spanslink(int k) { return k == 0 || k == 1 || k == 3 || k == 6; }
+
 }  // namespace
 
 // Tests kind K over its residues: fills slot K and flag slot 20 + K and adds
@@ -101,15 +110,23 @@ ocnwindow getocnwindow()
 // template argument so that each pass reads its own field directly.
 template <int K>
 static int bondpassk(const point3f* m, int n, bool general, int* num, int* list, int* flags,
-                     double* sum)
+                     double* sum, const unsigned char* links)
 {
     const bondkind& kd = kinds[K];
     *num = 0;
     for (int i = 0; i < n; i++) flags[i] = 0;
     for (int i = kd.first; i < n; i++) {
         int row = general ? kd.rows[0] : typerow(m[i].aaind, kd.rows[0], kd.rows[1], kd.rows[2]);
+        double lo = kd.table[row][2], hi = kd.table[row][3];
+        if (links && spanslink(K) && links[i] != 0) {
+            if (links[i] == 2) continue;
+            if (K == 6) {
+                lo = cacacislo;
+                hi = cacacishi;
+            }
+        }
         double dev;
-        if (!violates(kindvalue(m, K, i), kd.table[row][2], kd.table[row][3], &dev)) continue;
+        if (!violates(kindvalue(m, K, i), lo, hi, &dev)) continue;
         list[*num] = i;
         (*num)++;
         flags[i] = 1;
@@ -119,16 +136,16 @@ static int bondpassk(const point3f* m, int n, bool general, int* num, int* list,
 }
 
 static int bondpass(int k, const point3f* m, int n, bool general, int* num, int* list,
-                    int* flags, double* sum)
+                    int* flags, double* sum, const unsigned char* links)
 {
     switch (k) {
-    case 0: return bondpassk<0>(m, n, general, num, list, flags, sum);
-    case 1: return bondpassk<1>(m, n, general, num, list, flags, sum);
-    case 2: return bondpassk<2>(m, n, general, num, list, flags, sum);
-    case 3: return bondpassk<3>(m, n, general, num, list, flags, sum);
-    case 4: return bondpassk<4>(m, n, general, num, list, flags, sum);
-    case 5: return bondpassk<5>(m, n, general, num, list, flags, sum);
-    default: return bondpassk<6>(m, n, general, num, list, flags, sum);
+    case 0: return bondpassk<0>(m, n, general, num, list, flags, sum, links);
+    case 1: return bondpassk<1>(m, n, general, num, list, flags, sum, links);
+    case 2: return bondpassk<2>(m, n, general, num, list, flags, sum, links);
+    case 3: return bondpassk<3>(m, n, general, num, list, flags, sum, links);
+    case 4: return bondpassk<4>(m, n, general, num, list, flags, sum, links);
+    case 5: return bondpassk<5>(m, n, general, num, list, flags, sum, links);
+    default: return bondpassk<6>(m, n, general, num, list, flags, sum, links);
     }
 }
 
@@ -138,7 +155,7 @@ int Quendral::energybondlength(point3f* model, int n, double* dev)
     int count = 0;
     for (int k = 3; k <= 6; k++)
         count += bondpass(k, model, n, false, &termnum[k], termres[k].data(),
-                          termres[20 + k].data(), &sum);
+                          termres[20 + k].data(), &sum, linksof(n - 1));
     *dev = sum;
     return count;
 }
@@ -149,13 +166,14 @@ int Quendral::energybondangle(point3f* model, int n, double* dev)
     int count = 0;
     for (int k = 0; k <= 2; k++)
         count += bondpass(k, model, n, false, &termnum[k], termres[k].data(),
-                          termres[20 + k].data(), &sum);
+                          termres[20 + k].data(), &sum, linksof(n - 1));
     // O(i-1)-C(i-1)-N(i): counted and summed, kept in no slot. An angle whose
     // cosine lies inside its window by a margin (1e-9, far above the rounding
     // of the cosine, the arc cosine and the conversion to degrees) cannot
     // violate, so its arc cosine is not taken.
     static const ocnwindow win = getocnwindow();
     for (int i = 1; i < n; i++) {
+        if (isbreak(i)) continue;
         const point3f& p = model[i - 1];
         point3d co = bf.setv(static_cast<double>(p.pto[0]) - p.ptc[0],
                              static_cast<double>(p.pto[1]) - p.ptc[1],
@@ -186,7 +204,7 @@ int Quendral::energybondlength2(point3f* model, int n)
     int count = 0;
     for (int k = 3; k <= 6; k++)
         count += bondpass(k, model, n, true, &termnum[k], termres[k].data(),
-                          termres[20 + k].data(), nullptr);
+                          termres[20 + k].data(), nullptr, linksof(n - 1));
     return count;
 }
 
@@ -195,6 +213,6 @@ int Quendral::energybondangle2(point3f* model, int n)
     int count = 0;
     for (int k = 0; k <= 2; k++)
         count += bondpass(k, model, n, true, &termnum[k], termres[k].data(),
-                          termres[20 + k].data(), nullptr);
+                          termres[20 + k].data(), nullptr, linksof(n - 1));
     return count;
 }

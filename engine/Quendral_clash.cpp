@@ -124,9 +124,11 @@ int Quendral::energyclashplain(point3f* model, int n, double* overlap)
     for (int r = 0; r < n; r++) clashflag[r] = 0;
     double sum = 0.0;
     int close = 0, stretched = 0;
+    // The two residues of a cis peptide lie closer than any other neighbours
+    // (CA-CA about 2.8 A): that pair is not scored.
     for (int i = 0; i < n; i++)
         for (int j = i + 1; j < n; j++)
-            for (int a = 0; a < 6; a++)
+            for (int a = 0; a < 6 && !(j == i + 1 && iscis(j)); a++)
                 for (int b = 0; b < 6; b++) {
                     double d2 = sqdistf(clashatom(model[i], a), clashatom(model[j], b));
                     double v = d2 - vdwds[clashclass[a]][clashclass[b]];
@@ -137,7 +139,7 @@ int Quendral::energyclashplain(point3f* model, int n, double* overlap)
                     }
                     if (a == 0 && b == 0) {
                         double d = std::sqrt(d2);
-                        if (j == i + 1 && d > 4.2) stretched++;
+                        if (j == i + 1 && d > 4.2 && !isbreak(j)) stretched++;
                         if (d < 3.6) close++;
                     }
                 }
@@ -151,6 +153,9 @@ int Quendral::energyclashplain(point3f* model, int n, double* overlap)
 // the CA of hi) skips its row of six tests.
 void Quendral::clashpair(int lo, int hi, int* close)
 {
+    // The two residues of a cis peptide lie closer than any other neighbours
+    // (CA-CA about 2.8 A): that pair is not scored.
+    if (hi == lo + 1 && iscis(hi)) return;
     static const contactrows rows = getrows();
     const double* p = &clashatoms[18 * static_cast<size_t>(lo)];
     const double* q = &clashatoms[18 * static_cast<size_t>(hi)];
@@ -253,7 +258,7 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
     for (int i = 0; i + 1 < n; i++) {
         double d = std::sqrt(sqdist(&clashatoms[18 * static_cast<size_t>(i)], 0,
                                     &clashatoms[18 * static_cast<size_t>(i + 1)], 0));
-        if (d > 4.2) stretched++;
+        if (d > 4.2 && !isbreak(i + 1)) stretched++;
     }
 
     // Cells as wide as the longest pair reach (2 rho max): a pair in reach lies

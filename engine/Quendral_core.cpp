@@ -58,6 +58,8 @@ void Quendral::setinitialarray(int n)
     caz.assign(un, 0.0);
     carho.assign(un, 0.0);
     posweight.assign(un, 0);
+    linkkind.assign(un, linktrans);
+    breaklinks.clear();
     clashhits.clear();
     clashhits.reserve(64);
 }

@@ -117,6 +117,7 @@ int Quendral::movementphi(point3f* model, int n, double ecur, double* enew) {
     begintrial(model, n);
     int b = bf.findpos2(table, 0, 359, Random());
     trialmc[i].tor[2] = wrapdegrees(b + 0.5);
+    if (!keeplinks(model, n)) return giveup(msphi);
     rebuildfrom(n, i, 1, "phi");
     return endtrial(model, n, ecur, enew, msphi);
 }
@@ -136,6 +137,7 @@ int Quendral::movementpsi(point3f* model, int n, double ecur, double* enew) {
     int b = bf.findpos2(table, 0, 359, Random());
     // psi of residue i is the first torsion of residue i+1.
     trialmc[i + 1].tor[0] = wrapdegrees(b + 0.5);
+    if (!keeplinks(model, n)) return giveup(mspsi);
     rebuildfrom(n, i + 1, 1, "psi");
     return endtrial(model, n, ecur, enew, mspsi);
 }
@@ -158,6 +160,7 @@ int Quendral::movementtor(point3f* model, int n, double ecur, double* enew) {
     if (x > torcells - 1) x = torcells - 1;
     trialmc[i].tor[2] = (float)(x / 360 + 0.5);
     trialmc[i + 1].tor[0] = (float)(x % 360 + 0.5);
+    if (!keeplinks(model, n)) return giveup(mstor);
     rebuildfrom(n, i, 1, "tor");
     return endtrial(model, n, ecur, enew, mstor);
 }
@@ -174,9 +177,10 @@ int Quendral::movementome(point3f* model, int n, double ecur, double* enew) {
     }
     begintrial(model, n);
     float w = wrapdegrees(trialmc[i].tor[1] + (16 * Random() - 8));
-    // Omega stays near trans.
-    if (w < 170 || w > 190) return giveup(msome);
+    // Omega stays near trans, or near 0 for a cis peptide of the input.
+    if (iscis(i) ? (w > 10 && w < 350) : (w < 170 || w > 190)) return giveup(msome);
     trialmc[i].tor[1] = w;
+    if (!keeplinks(model, n)) return giveup(msome);
     rebuildfrom(n, i, 1, "ome");
     return endtrial(model, n, ecur, enew, msome);
 }
@@ -193,6 +197,7 @@ int Quendral::movementlen(point3f* model, int n, double ecur, double* enew) {
     }
     begintrial(model, n);
     trialmc[i].leng[k] = (float)(lenwin[k][0] + (2 * Random() - 1) * lenwin[k][1]);
+    if (!keeplinks(model, n)) return giveup(idx);
     rebuildfrom(n, i, 1, "len");
     return endtrial(model, n, ecur, enew, idx);
 }
@@ -209,6 +214,7 @@ int Quendral::movementang(point3f* model, int n, double ecur, double* enew) {
     }
     begintrial(model, n);
     trialmc[i].angl[k] = (float)(angwin[k][0] + (2 * Random() - 1) * angwin[k][1]);
+    if (!keeplinks(model, n)) return giveup(idx);
     rebuildfrom(n, i, 1, "ang");
     return endtrial(model, n, ecur, enew, idx);
 }

@@ -135,6 +135,7 @@ int Quendral::movementrot(point3f* model, int n, double ecur, double* enew) {
     rotateatom(r, pivot, t[end + 1].ptn);
     ps.str2torp(t, n, start - 1, std::min(end + 2, n - 1));
     if (!nearideal(t[start - 1].angl[2]) || !nearideal(t[end + 1].angl[2])) return giveup(msrot);
+    if (!keeplinks(model, n)) return giveup(msrot);
     rebuildfrom(n, start - 1, 2, "mid");
     return endtrial(model, n, ecur, enew, msrot);
 }
@@ -203,6 +204,7 @@ int Quendral::movementrub(point3f* model, int n, double ecur, double* enew) {
     ps.str2torp(t, n, p - 1, std::min(p + 2, n - 1));
     if (!nearideal(t[p - 1].angl[2]) || !nearideal(t[p].angl[2]) || !nearideal(t[p + 1].angl[2]))
         return giveup(msrub);
+    if (!keeplinks(model, n)) return giveup(msrub);
     rebuildfrom(n, p - 1, 2, "rub");
     return endtrial(model, n, ecur, enew, msrub);
 }
@@ -255,6 +257,7 @@ int Quendral::closeseams(point3f* model, int n, double ecur, double* enew, int s
     if (!left || !right) return giveup(mssft);
     ps.str2torp(t, n, start - 2, std::min(start + 2, n - 1));
     ps.str2torp(t, n, end - 1, std::min(end + 3, n - 1));
+    if (!keeplinks(model, n)) return giveup(mssft);
     rebuildfrom(n, start - 2, 2, "sft");
     return endtrial(model, n, ecur, enew, mssft);
 }
@@ -326,6 +329,7 @@ int Quendral::movementlmp(point3f* model, int n, double ecur, double* enew) {
     }
     if (!repairwindow(t, start, end, std::min(200 * count, 1000))) return giveup(mslmp);
     ps.str2torp(t, n, start, std::min(end + 2, n - 1));
+    if (!keeplinks(model, n)) return giveup(mslmp);
     return endtrial(model, n, ecur, enew, mslmp);
 }
 
@@ -346,6 +350,7 @@ int Quendral::movementpos(point3f* model, int n, double ecur, double* enew) {
     float* x = atom == 0 ? t[p].ptn : atom == 1 ? t[p].ptca : t[p].ptc;
     addvector(x, bf.ranv(0.2));
     ps.str2torp(t, n, p, std::min(p + 1, n - 1));
+    if (!keeplinks(model, n)) return giveup(mspos);
     return endtrial(model, n, ecur, enew, mspos);
 }
 
@@ -379,7 +384,7 @@ int Quendral::movementhel(point3f* model, int n, double ecur, double* enew) {
         if (j < n && model[j].sshb == 'C') e = letterrun(model, n, j).end;
         if (e == n - 1) e = n - 2;
         t[j].tor[2] = helixphi(t[j].aaind);
-        t[j].tor[1] = 180;
+        t[j].tor[1] = iscis(j) ? 0 : 180;
         t[j].tor[0] = helixpsi(t[j - 1].aaind);
         point3f& a = t[j - 1];
         point3f& b = t[j];
@@ -418,7 +423,7 @@ int Quendral::movementhel(point3f* model, int n, double ecur, double* enew) {
         int b0 = -1;
         if (model[j].sshb == 'C') b0 = letterrun(model, n, j).start;
         t[j + 1].tor[2] = helixphi(t[j + 1].aaind);
-        t[j + 1].tor[1] = 180;
+        t[j + 1].tor[1] = iscis(j + 1) ? 0 : 180;
         t[j + 1].tor[0] = helixpsi(t[j].aaind);
         point3f& a = t[j];
         point3f& b = t[j + 1];
@@ -453,5 +458,6 @@ int Quendral::movementhel(point3f* model, int n, double ecur, double* enew) {
             ps.str2torp(t, n, s - 1, j);
         }
     }
+    if (!keeplinks(model, n)) return giveup(mshel);
     return endtrial(model, n, ecur, enew, mshel);
 }

@@ -54,6 +54,19 @@ const distwindow wincaca = {3.623f, 4.003f, 3.813f};     // CA(i-1)...CA(i)
 const distwindow winnca = {1.38f, 1.54f, 1.46f};         // N(i)-CA(i)
 const distwindow winnc = {2.34f, 2.58f, 2.46f};          // N(i)...C(i)
 const distwindow wincac = {1.445f, 1.605f, 1.525f};      // CA(i)-C(i)
+// CA(i-1)...CA(i) across a cis peptide: the mean of cis peptides in real
+// structures, with the width of the trans window.
+const distwindow wincacacis = {2.75f, 3.13f, 2.94f};
+
+// Link kinds as the engine keeps them (Quendral::linktype).
+constexpr unsigned char cislink = 1;
+constexpr unsigned char breaklink = 2;
+
+// A pair with one atom in each residue: the windows of the link itself.
+bool acrosslink(const distwindow* w)
+{
+    return w == &winpeptide || w == &wincanextn || w == &wincnextca || w == &wincaca;
+}
 
 // Squared distances whose root is below 1e-7: coincident atoms.
 const double coincident = leastrootatleast(1e-7);
@@ -141,33 +154,44 @@ bool choosepair(float* prevn, float* prevca, float* prevc, float* curn, float* c
     return false;
 }
 
+// The window a pair is held to on link kind `link`: none for a pair across a
+// chain break (null), the cis CA-CA window across a cis peptide.
+inline const distwindow* linkwindow(const distwindow* w, unsigned char link) {
+    if (link == 0) return w;
+    if (link == breaklink) return acrosslink(w) ? nullptr : w;
+    return w == &wincaca ? &wincacacis : w;
+}
+
 // One repair of residues i-1, i (the body of singlemoveLMP, inlined into
-// the repair sweeps).
-inline void repairone(point3f* model, int i, int type, int direction) {
+// the repair sweeps). links: the link kind of every residue, or null.
+inline void repairone(point3f* model, int i, int type, int direction, const unsigned char* links) {
     point3f& a = model[i - 1];
     point3f& b = model[i];
     repairpair r;
     if (!choosepair(a.ptn, a.ptca, a.ptc, b.ptn, b.ptca, b.ptc, type, direction, true, &r))
         return;
-    pullatom(r.fixed, r.moved, *r.win, direction);
+    const distwindow* w = links ? linkwindow(r.win, links[i]) : r.win;
+    if (w) pullatom(r.fixed, r.moved, *w, direction);
 }
 
-inline void repairone(residueatoms* model, int i, int type, int direction) {
+inline void repairone(residueatoms* model, int i, int type, int direction,
+                      const unsigned char* links) {
     float(*a)[3] = model[i - 1].pthv();
     float(*b)[3] = model[i].pthv();
     repairpair r;
     if (!choosepair(a[0], a[1], a[2], b[0], b[1], b[2], type, direction, false, &r)) return;
-    pullatom(r.fixed, r.moved, *r.win, direction);
+    const distwindow* w = links ? linkwindow(r.win, links[i]) : r.win;
+    if (w) pullatom(r.fixed, r.moved, *w, direction);
 }
 
 }  // namespace
 
 void Quendral::singlemoveLMP(point3f* model, int i, int type, int direction) {
-    repairone(model, i, type, direction);
+    repairone(model, i, type, direction, linksof(i));
 }
 
 void Quendral::singlemoveLMP(residueatoms* model, int i, int type, int direction) {
-    repairone(model, i, type, direction);
+    repairone(model, i, type, direction, linksof(i));
 }
 
 namespace {
@@ -182,13 +206,18 @@ const float* atomc(const residueatoms& r) { return r.pthv()[2]; }
 
 // Every window between residues k-1 and k for k = from..to, and the three
 // windows inside residue k for k < to (residue `to` is an anchor).
+// A chain break has no windows between its two residues; a cis peptide
+// holds the cis CA-CA window.
 template <class Rec>
-bool windowsok(const Rec* m, int from, int to) {
+bool windowsok(const Rec* m, int from, int to, const unsigned char* links) {
     for (int k = from; k <= to; k++) {
         const Rec& a = m[k - 1];
         const Rec& b = m[k];
-        if (!holds(atomca(a), atomca(b), wincaca) || !holds(atomca(a), atomn(b), wincanextn) ||
-            !holds(atomc(a), atomn(b), winpeptide) || !holds(atomc(a), atomca(b), wincnextca))
+        unsigned char link = links ? links[k] : 0;
+        if (link != breaklink &&
+            (!holds(atomca(a), atomca(b), link == cislink ? wincacacis : wincaca) ||
+             !holds(atomca(a), atomn(b), wincanextn) || !holds(atomc(a), atomn(b), winpeptide) ||
+             !holds(atomc(a), atomca(b), wincnextca)))
             return false;
         if (k == to) break;
         if (!holds(atomn(b), atomca(b), winnca) || !holds(atomn(b), atomc(b), winnc) ||
@@ -203,15 +232,15 @@ bool windowsok(const Rec* m, int from, int to) {
 // a check; at most maxsweeps sweeps. With from == to no repair can change
 // the result, so the windows are checked once (no draws).
 template <class Rec>
-bool repairsweeps(Rec* m, int from, int to, int maxsweeps) {
+bool repairsweeps(Rec* m, int from, int to, int maxsweeps, const unsigned char* links) {
     if (from > to) return true;
-    if (from == to) return windowsok(m, from, to);
+    if (from == to) return windowsok(m, from, to, links);
     for (int sweep = 0; sweep < maxsweeps; sweep++) {
         for (int k = from; k < to; k++)
-            for (int t = 0; t < 7; t++) repairone(m, k, (int)(Random() * 7), 0);
+            for (int t = 0; t < 7; t++) repairone(m, k, (int)(Random() * 7), 0, links);
         for (int k = to; k > from; k--)
-            for (int t = 0; t < 7; t++) repairone(m, k, (int)(Random() * 7), 1);
-        if (windowsok(m, from, to)) return true;
+            for (int t = 0; t < 7; t++) repairone(m, k, (int)(Random() * 7), 1, links);
+        if (windowsok(m, from, to, links)) return true;
     }
     return false;
 }
@@ -219,11 +248,11 @@ bool repairsweeps(Rec* m, int from, int to, int maxsweeps) {
 }  // namespace
 
 bool Quendral::repairwindow(point3f* m, int from, int to, int maxsweeps) {
-    return repairsweeps(m, from, to, maxsweeps);
+    return repairsweeps(m, from, to, maxsweeps, linksof(to));
 }
 
 bool Quendral::repairwindow(residueatoms* m, int from, int to, int maxsweeps) {
-    return repairsweeps(m, from, to, maxsweeps);
+    return repairsweeps(m, from, to, maxsweeps, linksof(to));
 }
 
 bool Quendral::mcfragsweepLMP2(point3f* /*model*/, int /*n*/, int from, int to) {

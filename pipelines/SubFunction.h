@@ -32,7 +32,9 @@ public:
     SubFunction() = default;
     virtual ~SubFunction() = default;
 
-    // The whole run; hours is the processor-time limit (outside (0, 24): 24 h).
+    // The whole run; hours is the processor-time limit (outside (0, 24): 24 h);
+    // maxcycles, when 0 or more, lowers the cycle count to at most that many
+    // (so that a run can be stopped by cycles whatever the machine's speed).
     // Returns true when the run completed and wrote its final model. Returns
     // false after one line on standard error when the starting model cannot be
     // read, has no residue, is a CA trace that cannot be rebuilt, when an output
@@ -40,7 +42,7 @@ public:
     // model cannot be re-read at the end (snapshots already written stay) or
     // the final model cannot be written.
     bool refinemainchain(const char* data_dir, const char* bin_dir, const char* ini_name,
-                         const char* ref_name, int ran_num, double hours);
+                         const char* ref_name, int ran_num, double hours, int maxcycles = -1);
 
     // Prints "loading library files", loads the eight knowledge-base files of
     // bin_dir into the chain object, the engine and the writer (a missing file

@@ -143,7 +143,7 @@ bool SubFunction::superposeonto(ParsePDB& start, point3f* model, int L)
 }
 
 bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, const char* ini_name,
-                                  const char* ref_name, int ran_num, double hours)
+                                  const char* ref_name, int ran_num, double hours, int maxcycles)
 {
     const std::string inipath = joinpath(data_dir, ini_name);
     const std::string refpath = joinpath(data_dir, ref_name);
@@ -235,12 +235,15 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
         mc->writepdb(mp, nres, rebuiltpath.c_str(), 0, 0.0, nullptr, 0, kAtomsNCaCO, 0);
     }
 
-    const runlimits lim = calcrunlimits(L, hours);
+    runlimits lim = calcrunlimits(L, hours);
+    if (maxcycles >= 0 && maxcycles < lim.cycles) lim.cycles = maxcycles;
     qd->wt = kStartWeight;
     std::printf("setting seq %4d cycle %10d cutnum %8d time %8.3f\n", L, lim.cycles, lim.cutnum,
                 lim.timeshown);
 
     ps->str2tor(mp, L, 3);
+    // Chain breaks and cis peptides of the input stay as they are.
+    qd->marklinks(mp, L, resnum.data(), !fullbackbone);
     ps->tor2strsg(mp, L, ps->sgpos2);
     double E = qd->calcrmsdenergy(mp, L);
     ps->calcstype(mp, L);

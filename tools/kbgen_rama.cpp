@@ -55,6 +55,10 @@ std::vector<double> ramagrid(const kbstats& st, int c)
             int pi = ((2 * a - 179) % 360 + 360) % 360;
             int si = ((2 * b - 179) % 360 + 360) % 360;
             grid[a * 180 + b] = quantize(std::min(kthreshold[c][1] * std::pow(dens[pi * 360 + si] / qfav, k), 64.0));
+            // A proline's ring holds phi near -65: a positive phi is never
+            // seen in a sound structure (the few in the statistics are
+            // errors), so those cells are outliers whatever the smoothing left.
+            if (c == 2 && 2 * a - 179 > 0) grid[a * 180 + b] = 0.0;
         }
     return grid;
 }

@@ -111,6 +111,32 @@ TEST(ParseSeqCa2nc, ThreeResidueTraceUsesEndCellsAndFixedRules)
     EXPECT_FLOAT_EQ(ca[0].tor[0], 180.0f);
 }
 
+TEST(ParseSeqCa2nc, NoPlacementReachesAcrossAChainBreak)
+{
+    // 1EZ4 A residues 80-160 lack 99-108: CA 98 to CA 109 is 7.0 A. Every
+    // atom of the trace comes out as if each side had been rebuilt alone.
+    ParseSeq& ps = loadedtables();
+    std::vector<point3f> pts;
+    std::vector<realres> real;
+    ASSERT_TRUE(loadchain(datapath("brk_1ez4_A.pdb"), pts, real));
+    std::vector<point3f> ca = catrace(pts);
+    const int n = (int)ca.size(), cut = 19;  // residues 0..18 are 80..98
+    ASSERT_GT(dist(ca[cut - 1].ptca, ca[cut].ptca), 4.5);
+    std::vector<point3f> left(ca.begin(), ca.begin() + cut), right(ca.begin() + cut, ca.end());
+    ASSERT_TRUE(ps.ca2nc(ca.data(), n));
+    ASSERT_TRUE(ps.ca2nc(left.data(), cut));
+    ASSERT_TRUE(ps.ca2nc(right.data(), n - cut));
+    for (int i = 0; i < n; i++) {
+        const point3f& alone = i < cut ? left[i] : right[i - cut];
+        for (int k = 0; k < 3; k++) {
+            EXPECT_EQ(ca[i].ptn[k], alone.ptn[k]) << i;
+            EXPECT_EQ(ca[i].ptc[k], alone.ptc[k]) << i;
+            EXPECT_EQ(ca[i].pto[k], alone.pto[k]) << i;
+        }
+    }
+    EXPECT_GT(dist(ca[cut - 1].ptc, ca[cut].ptn), 4.2);
+}
+
 TEST(ParseSeqCa2nc, RejectsShortChainsAndMissingTables)
 {
     std::vector<point3f> pts;

@@ -36,3 +36,18 @@ zcat "$the/trypsins/1NN6_A.pdb.gz" > "$out/1nn6_A.pdb"
 
 # Insertion codes (chymotrypsin numbering: 184A, 188A, ...).
 zcat "$the/trypsins/1TAW_A.pdb.gz" > "$out/1taw_A.pdb"
+
+# Chain break and cis peptide: residues 80-160 of 1EZ4 chain A (ldh); 99-108
+# are missing (C 98 to N 109 is 7.9 A) and Asn 138 - Pro 139 is cis.
+zcat "$the/ldh/1ez4_A.pdb.gz" | awk '
+    substr($0,1,6)=="ATOM  " { r = substr($0,23,4) + 0; if (r >= 80 && r <= 160) print }
+    END { print "TER"; print "END" }' > "$out/brk_1ez4_A.pdb"
+
+# The same residues as a CA-only trace.
+awk 'substr($0,1,6)=="ATOM  " && substr($0,13,4)==" CA " {print; next}
+     substr($0,1,3)=="TER" || substr($0,1,3)=="END" {print}' \
+    "$out/brk_1ez4_A.pdb" > "$out/brk_1ez4_A_ca.pdb"
+
+# A reference for runs on brk_1ez4_A.pdb: the same residues perturbed by the
+# example's perturb.py (fixed seed), so that the restraint keeps moves coming.
+/usr/bin/python3 "$out/../../examples/zinc-finger/perturb.py" "$out/brk_1ez4_A.pdb" "$out/brk_1ez4_A_ref.pdb"

@@ -170,6 +170,21 @@ TEST(KnowledgeBase, RamachandranBinaryAndTextGiveIdenticalTables)
     EXPECT_EQ(bin.ramaflag[0][120][300], 1);
 }
 
+TEST(KnowledgeBase, ProlineWithPositivePhiIsAnOutlier)
+{
+    // A proline's phi stays near -65; every cell of positive phi (whole
+    // degrees 1..179) is an outlier with the highest energy of the table,
+    // while the proline's own region is favoured.
+    Quendral q;
+    ASSERT_TRUE(q.loadramadukebn(kbfile("bnramaprob").c_str()));
+    for (int p = 1; p < 180; p++)
+        for (int s = 0; s < 360; s++) {
+            ASSERT_EQ(q.ramaflag[2][p][s], 1) << "phi " << p << " psi " << s;
+            ASSERT_EQ(q.ramaene[2][p][s], 0.0) << "phi " << p << " psi " << s;
+        }
+    EXPECT_EQ(q.ramaflag[2][295][145], -1);  // phi -65, psi 145 (polyproline)
+}
+
 TEST(KnowledgeBase, GeneratorIsDeterministic)
 {
     const std::string gen = std::string(REFINE_BINDIR) + "/tools/kbgen";
