@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "chain/ParseSeq.h"
 #include "chain/chainrecords.h"
 #include "structure/ParsePDB.h"
 
@@ -206,5 +207,28 @@ inline double cadist(const point3f& a, const point3f& b)
     for (int d = 0; d < 3; d++) s += ((double)a.ptca[d] - b.ptca[d]) * ((double)a.ptca[d] - b.ptca[d]);
     return std::sqrt(s);
 }
+
+// Fills slot k by hand: length l, nf fragments, n - l + 1 windows; the
+// secondary-structure letter of rank r, residue k, window p from `ss`, the
+// score of rank r from `score`.
+inline void makeslot(ParseSeq& ps, int k, int l, int nf, int n, const std::function<char(int, int, int)>& ss,
+              const std::function<float(int)>& score = [](int) { return 0.0f; })
+{
+    int win = n - l + 1 > 0 ? n - l + 1 : 0;
+    ps.fraglib[k] = new point3f*[nf * l];
+    ps.fraglibnum[k] = nf * l;
+    ps.fraglen[k] = l;
+    ps.fragnf[k] = nf;
+    ps.fragwin[k] = win;
+    for (int f = 0; f < nf; f++)
+        for (int j = 0; j < l; j++) {
+            ps.fraglib[k][f * l + j] = new point3f[win]();
+            for (int p = 0; p < win; p++) {
+                ps.fraglib[k][f * l + j][p].stype = ss(f, j, p);
+                if (j == 0) ps.fraglib[k][f * l][p].ptsg[0] = score(f);
+            }
+        }
+}
+
 
 }  // namespace fragfix
