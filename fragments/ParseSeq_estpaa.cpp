@@ -6,6 +6,7 @@
 //   twenty "%4d " (bins 0..17, the modal bin, its count), "%8.3f\n" mode.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,19 @@ struct paacore {
         sq[c] += d * d;
         cnt[c]++;
         hist[c * 20 + (int)(2.0 * d)]++;
+    }
+
+    // The CA distance of two records as an observation. A squared distance
+    // of 81 or more has a root of 9 or more (the root is monotone), so its
+    // root is not taken.
+    void observe(int i, int j, const point3f& a, const point3f& b)
+    {
+        double dx = (double)a.ptca[0] - b.ptca[0];
+        double dy = (double)a.ptca[1] - b.ptca[1];
+        double dz = (double)a.ptca[2] - b.ptca[2];
+        double d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 >= 81.0) return;
+        observe(i, j, std::sqrt(d2));
     }
 };
 
@@ -118,11 +132,25 @@ struct libslot {
     const point3f& rec(int f, int k, int p) const { return lib[f * len + k][p]; }
 };
 
+// True when the template numbers of fragment f at window p run on by one
+// per residue (as the loaders store them).
+bool consecutive(const libslot& L, int p, int f)
+{
+    int r0 = L.rec(f, 0, p).resind;
+    for (int k = 1; k < L.len; k++)
+        if (L.rec(f, k, p).resind != r0 + k) return false;
+    return true;
+}
+
 // Fragments of every slot grouped by template name: for each name id, the
 // fragments (slot, window, index) in that order.
 struct nameindex {
     std::vector<std::vector<int>> ids;                   // per slot: id of (p, f) at p * nf + f
-    std::vector<std::vector<std::vector<int>>> byname;   // per slot, per window: f sorted by (id, f)
+    std::vector<std::vector<char>> run;                  // per slot: consecutive template numbers
+    std::vector<std::vector<double>> ball;               // per slot: CA centre x, y, z and radius
+    // Per slot: every fragment as (id, window, index), sorted in that order,
+    // so the fragments of one name come together in window, index order.
+    std::vector<std::vector<std::array<int, 3>>> byname;
 };
 
 nameindex buildindex(const std::vector<libslot>& slots)
@@ -130,25 +158,41 @@ nameindex buildindex(const std::vector<libslot>& slots)
     nameindex ix;
     std::unordered_map<std::string, int> names;
     ix.ids.resize(slots.size());
+    ix.run.resize(slots.size());
+    ix.ball.resize(slots.size());
     ix.byname.resize(slots.size());
     for (size_t s = 0; s < slots.size(); s++) {
         const libslot& L = slots[s];
         ix.ids[s].resize((size_t)L.win * L.nf);
-        ix.byname[s].resize(L.win);
+        ix.run[s].resize((size_t)L.win * L.nf);
+        ix.ball[s].resize((size_t)L.win * L.nf * 4);
+        ix.byname[s].reserve((size_t)L.win * L.nf);
         for (int p = 0; p < L.win; p++) {
-            std::vector<int>& order = ix.byname[s][p];
-            order.resize(L.nf);
             for (int f = 0; f < L.nf; f++) {
                 const char* nm = L.rec(f, 0, p).name;
                 std::string key(nm, strnlen(nm, sizeof L.rec(f, 0, p).name));
                 auto it = names.emplace(key, (int)names.size()).first;
                 ix.ids[s][(size_t)p * L.nf + f] = it->second;
-                order[f] = f;
+                ix.run[s][(size_t)p * L.nf + f] = consecutive(L, p, f);
+                double* ball = &ix.ball[s][((size_t)p * L.nf + f) * 4];
+                double cen[3] = {0, 0, 0}, r2 = 0;
+                for (int k = 0; k < L.len; k++)
+                    for (int d = 0; d < 3; d++) cen[d] += L.rec(f, k, p).ptca[d];
+                for (int d = 0; d < 3; d++) cen[d] /= L.len;
+                for (int k = 0; k < L.len; k++) {
+                    double e2 = 0;
+                    for (int d = 0; d < 3; d++) {
+                        double e = L.rec(f, k, p).ptca[d] - cen[d];
+                        e2 += e * e;
+                    }
+                    if (e2 > r2) r2 = e2;
+                }
+                for (int d = 0; d < 3; d++) ball[d] = cen[d];
+                ball[3] = std::sqrt(r2);
+                ix.byname[s].push_back({it->second, p, f});
             }
-            const int* id = &ix.ids[s][(size_t)p * L.nf];
-            std::stable_sort(order.begin(), order.end(),
-                             [id](int a, int b) { return id[a] < id[b]; });
         }
+        std::sort(ix.byname[s].begin(), ix.byname[s].end());
     }
     return ix;
 }
@@ -158,15 +202,35 @@ void samefragment(paacore& core, const libslot& X, int p, int f)
 {
     for (int a = 0; a < X.len; a++)
         for (int b = a + 5; b < X.len; b++)
-            core.observe(p + a, p + b, cadist(X.rec(f, a, p), X.rec(f, b, p)));
+            core.observe(p + a, p + b, X.rec(f, a, p), X.rec(f, b, p));
 }
 
 // Rule 2: fragment f at window p of X against fragment g at window q of Y
 // (one template): residues whose query separation s >= 5 matches their
-// template separation within s / D.
-void twofragments(paacore& core, const libslot& X, int p, int f, const libslot& Y, int q, int g,
-                  double D)
+// template separation within s / D. Residue pairs are visited in the order
+// a, b; those that cannot pass are skipped without changing which pairs are
+// counted or their order. `xrun` and `yrun`: the template numbers of the two
+// fragments are consecutive, so template minus query separation is one
+// constant c for the pair of fragments.
+void twofragments(paacore& core, const libslot& X, int p, int f, bool xrun, const libslot& Y, int q,
+                  int g, bool yrun, double D)
 {
+    if (xrun && yrun) {
+        // Template minus query separation is c for every residue pair, so
+        // both template tests hold from one separation on (s / D grows with s).
+        int c = (Y.rec(g, 0, q).resind - q) - (X.rec(f, 0, p).resind - p);
+        int smax = (q + Y.len - 1) - p;
+        int sfirst = 5 - c > 5 ? 5 - c : 5;
+        while (sfirst <= smax && std::abs(c) > sfirst / D) sfirst++;
+        if (sfirst > smax) return;
+        for (int a = 0; a < X.len; a++) {
+            const point3f& ra = X.rec(f, a, p);
+            int b0 = sfirst + p + a - q;
+            for (int b = b0 < 0 ? 0 : b0; b < Y.len; b++)
+                core.observe(p + a, q + b, ra, Y.rec(g, b, q));
+        }
+        return;
+    }
     for (int a = 0; a < X.len; a++) {
         const point3f& ra = X.rec(f, a, p);
         for (int b = 0; b < Y.len; b++) {
@@ -176,9 +240,19 @@ void twofragments(paacore& core, const libslot& X, int p, int f, const libslot& 
             int dt = rb.resind - ra.resind;
             if (dt <= 4) continue;
             if (std::abs(dt - s) > s / D) continue;
-            core.observe(p + a, q + b, cadist(ra, rb));
+            core.observe(p + a, q + b, ra, rb);
         }
     }
+}
+
+// True when every CA of one fragment lies at least 9 A from every CA of the
+// other (centres apart by more than both radii plus 9 and a margin far above
+// rounding): none of their distances would be counted.
+bool apart(const double* x, const double* y)
+{
+    double dx = x[0] - y[0], dy = x[1] - y[1], dz = x[2] - y[2];
+    double reach = x[3] + y[3] + 9.0 + 1e-3;
+    return dx * dx + dy * dy + dz * dz > reach * reach;
 }
 
 // The fragment observations. For every slot X, window p and fragment f:
@@ -196,17 +270,19 @@ void fragobservations(paacore& core, const std::vector<libslot>& slots, bool lat
             for (int f = 0; f < X.nf; f++) {
                 samefragment(core, X, p, f);
                 int id = ix.ids[sx][(size_t)p * X.nf + f];
+                bool xrun = ix.run[sx][(size_t)p * X.nf + f];
+                const double* xball = &ix.ball[sx][((size_t)p * X.nf + f) * 4];
                 size_t sy0 = later ? sx : 0, sy1 = later ? sx + 1 : slots.size();
                 for (size_t sy = sy0; sy < sy1; sy++) {
                     const libslot& Y = slots[sy];
-                    const std::vector<int>& yid = ix.ids[sy];
-                    for (int q = later ? p + 1 : 0; q < Y.win; q++) {
-                        const std::vector<int>& order = ix.byname[sy][q];
-                        const int* qid = &yid[(size_t)q * Y.nf];
-                        auto lo = std::lower_bound(order.begin(), order.end(), id,
-                                                   [qid](int g, int v) { return qid[g] < v; });
-                        for (auto it = lo; it != order.end() && qid[*it] == id; ++it)
-                            twofragments(core, X, p, f, Y, q, *it, D);
+                    const std::vector<std::array<int, 3>>& all = ix.byname[sy];
+                    std::array<int, 3> first = {id, later ? p + 1 : 0, 0};
+                    for (auto it = std::lower_bound(all.begin(), all.end(), first);
+                         it != all.end() && (*it)[0] == id; ++it) {
+                        int q = (*it)[1], g = (*it)[2];
+                        size_t y = (size_t)q * Y.nf + g;
+                        if (apart(xball, &ix.ball[sy][y * 4])) continue;
+                        twofragments(core, X, p, f, xrun, Y, q, g, ix.run[sy][y], D);
                     }
                 }
             }
