@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -255,4 +256,37 @@ TEST(ParseSeqDecoy, SegmentPairsGiveBackTheRealTrace)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(ps.consegment());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Wrong to open seqfra25_55.topse\n");
+}
+
+TEST(ParseSeqDecoy, RunExtensionStopsWithoutRunsOfFour)
+{
+    trace t = loadtrace(datapath("eng_d1crj.pdb"));
+    scratchdir dir;
+    writewindowfiles(t, 50, 0.0, 41);
+    const int n = 30;
+    ParseSeq ps;
+    ps.geneemptydecoy(n);
+    std::unique_ptr<bool[]> placed(new bool[n]), links(new bool[n]());
+    for (int i = 0; i < n; i++) placed[i] = !(i >= 10 && i <= 12) && i != 20;
+    // Runs of 3 and 1 only: nothing to do, and no draw is taken.
+    seed(5);
+    EXPECT_EQ(ps.fraglarge3(placed.get(), links.get()), 1);
+    double next = Random();
+    seed(5);
+    EXPECT_EQ(next, Random());
+    for (int i = 10; i <= 12; i++) EXPECT_FALSE(placed[i]);
+    // A run of 4 between placed runs: extended until no run of 4 is left.
+    placed[13] = false;
+    for (int s : {6, 7, 8, 9}) {
+        std::unique_ptr<bool[]> p2(new bool[n]), l2(new bool[n]());
+        for (int i = 0; i < n; i++) p2[i] = placed[i];
+        seed(s);
+        EXPECT_EQ(ps.fraglarge3(p2.get(), l2.get()), 1);
+        int run = 0, longest = 0;
+        for (int i = 0; i < n; i++) {
+            run = p2[i] ? 0 : run + 1;
+            longest = std::max(longest, run);
+        }
+        EXPECT_LT(longest, 4) << "seed " << s;
+    }
 }
