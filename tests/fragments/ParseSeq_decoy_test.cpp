@@ -290,3 +290,32 @@ TEST(ParseSeqDecoy, RunExtensionStopsWithoutRunsOfFour)
         EXPECT_LT(longest, 4) << "seed " << s;
     }
 }
+
+TEST(ParseSeqDecoy, ChainEndsWithAndWithoutTheRmsdTest)
+{
+    trace t = loadtrace(datapath("eng_d1crj.pdb"));
+    scratchdir dir;
+    writewindowfiles(t, 50, 12.0, 51);   // every rank far from the real window
+    const int n = 30;
+    ParseSeq ps;
+    ps.geneemptydecoy(n);
+    for (int i = 0; i < n; i++)
+        for (int d = 0; d < 3; d++) ps.decoy[i].ptca[d] = (float)t.ca[i][d];
+    std::unique_ptr<bool[]> placed(new bool[n]), links(new bool[n]());
+    for (int i = 0; i < n; i++) placed[i] = i >= 3 && i < n - 2;
+    seed(8);
+    for (int k = 0; k < 30; k++) ASSERT_FALSE(ps.fraght(placed.get(), links.get(), true));
+    EXPECT_FALSE(placed[0]);
+    EXPECT_FALSE(ps.decoyfailed);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ps.fraght(placed.get(), links.get(), false));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");   // overlaps of 6 and 7: no short join
+    for (int i = 0; i < n; i++) EXPECT_TRUE(placed[i]);
+    for (int i : {0, 1, 2, n - 2, n - 1}) EXPECT_TRUE(links[i == n - 1 ? n - 2 : i]);
+    EXPECT_EQ(ps.coilwt[2], 4.0);
+    EXPECT_EQ(ps.coilwt[n - 3], 4.0);
+    for (int i : {2, n - 3}) {
+        double x = cadist(ps.decoy[i], ps.decoy[i + 1]);
+        EXPECT_TRUE((x >= 3.6 && x <= 4.1) || std::fabs(x - 3.79) < 1e-4) << i << " " << x;
+    }
+}
