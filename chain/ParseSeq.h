@@ -17,6 +17,7 @@
 #include "fragments/fragrecords.h"
 #include "seqdata/seqrecords.h"
 
+struct atom;
 struct boneinfo;
 
 class ParseSeq {
@@ -202,7 +203,7 @@ public:
     point3f* decoy;               // CA-trace decoy
     double* coilwt;               // per-residue coil weights
     int numcoilwt;                // entries allocated in coilwt (0 when null); kept by every writer
-    double* coilwtini;            // their saved copy
+    double* coilwtini;            // their saved copy; numcoilwt entries when set
     double* predphi;
     double* predpsi;
     int numpsi;
@@ -240,6 +241,88 @@ public:
     // ---- end sequence-side readers ----
 
     // ---- fragments, decoys and template segments: further members and methods ----
+
+    // -- fragment libraries (text files of fragments per window) --
+    // Fragment f, residue k, window p of a library of length l: entry
+    // f * l + k of the pointer array, record p. Every slot keeps its shape;
+    // users check it against their own arguments.
+    int loadfrag9(const ssef* pred, int n, const char* dir, const char* name);
+    int loadfrag3(const ssef* pred, int n, const char* dir, const char* name);
+    int loadfraga(const ssef* pred, int n, const char* dir, const char* name);
+    int loadfragc(const ssef* pred, int n, const char* dir, const char* name);
+    int loadfragb(int n, int l, const char* path);
+    int loadfragd(int n, int l, int nf, const char* path);
+    int frag9win;                 // records (windows) per frag9lib entry; 0 when empty
+    int frag3win;                 // records (windows) per frag3lib entry; 0 when empty
+    int fraglen[20];              // fragment length held by fraglib[k] (0: empty)
+    int fragnf[20];               // fragments per window of fraglib[k]
+    int fragwin[20];              // windows (records per entry) of fraglib[k]
+    int fragdlen;                 // length of the library loadfragd put in slot 0
+    // True when slot k holds length l with at least nf fragments over the
+    // windows of an n-residue query; otherwise one message and false.
+    bool fragslotok(int k, int l, int nf, int n, const char* who) const;
+
+    // -- secondary structure from fragments --
+    // Votes of the slot-0 library (length L, t fragments per window) into
+    // sspred, written as an ss2 file.
+    void fragtoss2(int L, int t, const char* path);
+
+    // -- decoys from fragment files --
+    // The window files are "1F5TA/1F5Tseqfra<p>.topse" under the working
+    // directory. A missing or short file stops the build with one message.
+    bool genedecoy();
+    int fragfull(bool* placed, bool* links);
+    int fraglarge3(bool* placed, bool* links);
+    bool fraght(bool* placed, bool* links, bool strict);
+    int fraggap123(bool* placed, bool* links);
+    int fraggap0(bool* placed, bool* links);
+    void geneemptydecoy(int n);
+    // Decoy from fragments spanning consecutive segments of sselist.
+    bool consegment();
+    int numdecoy;                 // records in decoy
+    bool decoyfailed;             // set by a decoy stage that had to stop
+
+    // -- fragment-based estimates --
+    void calcestpara3(int n, int l, int mode);
+    void calcfragwt(int n, int l, int nf);
+    int filtpaa(int n, double dmax, int mode, int smin, int smax);
+    int calcaclash(const point3f* chain, int n);
+    estparainfo* estpara;         // per-residue estimates, numestpara records
+    int numestpara;
+
+    // -- residue-pair distance statistics --
+    // Fill paa (n x n) and write the pair file.
+    void estpaa(const char* seq, int n, const char* path, int mode);
+    void estpaa4(const char* seq, int n, int maxlen, const char* path);
+    void estpaa5(const char* seq, int n, int nf, const char* path);
+    void estpaa3(const char* seq, int n, int minlen, const char* path);
+    void estpaa(const char* seq, int n, int l, const char* path);
+    void estpaa(const char* seq, int n, int l, int nf, int t, const char* path);
+    void estpaa2(const char* seqpath, const char* alipath, const char* path);
+    double estpaa21(const char* seqpath, const char* alipath, int maxtemp, const char* path);
+    int selecttop(int ntop, int n, int minsep, int maxsep);
+    int pdb2cont(int n, const atom* atoms, const boneinfo* bb, int nbb);
+    int numpaa;                   // n of the n x n paa matrix (0 when null)
+    // True when paa is an n x n matrix; otherwise one message and false.
+    bool paaok(int n, const char* who) const;
+
+    // -- contact, distance and hydrogen-bond lists --
+    int loaddistinfo(const char* path, int kind);
+    int loadcont(const char* path);
+    int loadcont(const char* path, int n, int lo, int hi);
+    int loadcont2(const char* path, int n);
+    int loadpaa(const char* path, int n);
+    int loadpaa2(const char* path, int n, int minc);
+    int loadhb(const char* path);
+    int loadhomo(const char* path);
+    int loadfragbest(int n, const char* path);
+    contpair* contlist;           // predicted contacts
+    int numcont;
+    hbrec* hblist;                // hydrogen bonds
+    int numhb;
+    bestfrag* fragbest;           // best fragment per 9-residue window
+    int numfragbest;
+
     // ---- end fragments, decoys and template segments ----
 
 private:

@@ -117,6 +117,23 @@ ParseSeq::ParseSeq()
 
     numdistinfo = 0;
     distinfo = nullptr;
+
+    // Fragments, decoys, pair statistics, contact lists.
+    frag9win = 0;
+    frag3win = 0;
+    for (int k = 0; k < 20; k++) fraglen[k] = fragnf[k] = fragwin[k] = 0;
+    fragdlen = 0;
+    numdecoy = 0;
+    decoyfailed = false;
+    estpara = nullptr;
+    numestpara = 0;
+    numpaa = 0;
+    contlist = nullptr;
+    numcont = 0;
+    hblist = nullptr;
+    numhb = 0;
+    fragbest = nullptr;
+    numfragbest = 0;
 }
 
 void ParseSeq::freesidechaintables()
@@ -197,4 +214,17 @@ ParseSeq::~ParseSeq()
 
     freearray(distinfo);
     numdistinfo = 0;
+
+    // Fragments, decoys, pair statistics, contact lists (fraglib, frag9lib,
+    // frag3lib, decoy and paa are freed above).
+    freearray(estpara);
+    numestpara = 0;
+    numpaa = 0;
+    numdecoy = 0;
+    freearray(contlist);
+    numcont = 0;
+    freearray(hblist);
+    numhb = 0;
+    freearray(fragbest);
+    numfragbest = 0;
 }

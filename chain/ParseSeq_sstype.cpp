@@ -48,6 +48,13 @@ void ParseSeq::calcstype(point3f* pts, int n)
     if (!coilwt || numcoilwt < n) {
         delete[] coilwt;
         coilwt = new double[n];
+        // coilwtini keeps numcoilwt entries: grow it with its values kept.
+        if (coilwtini) {
+            double* ini = new double[n]();
+            for (int k = 0; k < numcoilwt && k < n; k++) ini[k] = coilwtini[k];
+            delete[] coilwtini;
+            coilwtini = ini;
+        }
         numcoilwt = n;
     }
     std::vector<char> s(n);
@@ -166,9 +173,10 @@ paainfo* ParseSeq::emptypaa(int n)
 {
     delete[] paa;
     paa = nullptr;
+    numpaa = 0;
     if (n <= 0) return nullptr;
     size_t count = (size_t)n * (size_t)n;
-    paa = new paainfo[count];
-    for (size_t k = 0; k < count; k++) paa[k].flag = 0;
+    paa = new paainfo[count]();
+    numpaa = n;
     return paa;
 }

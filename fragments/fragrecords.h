@@ -15,3 +15,13 @@ struct paainfo {
     int32_t count;      // counted distances
     double hist[20];    // 0..17 bin counts, 18 mbin, 19 count of that bin
 };
+
+// Secondary-structure estimate of one residue from fragment votes.
+struct estparainfo {
+    char ss;            // voted letter 'C', 'H' or 'E'
+    float prob[10];     // 0..2: vote fractions for coil, helix, strand
+    float prob2[10];    // unused, zero
+    int32_t votes[10];  // 0..2: weighted votes for coil, helix, strand
+    int32_t ival;       // unused, zero
+    int32_t ivals[26];  // unused, zero
+};

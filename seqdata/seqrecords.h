@@ -73,3 +73,33 @@ struct distrec {
     int32_t ival;
     float fval[3];
 };
+
+// One predicted residue contact.
+struct contpair {
+    int32_t resi;       // first residue, 0-based
+    int32_t resj;       // second residue, 0-based
+    double value;       // third column of the contact file
+};
+
+// One hydrogen bond of a hydrogen-bond list (donor D, acceptor A).
+struct hbrec {
+    char dchain;        // donor chain letter
+    char achain;        // acceptor chain letter
+    int32_t dres;       // donor residue number as in the file
+    int32_t ares;       // acceptor residue number
+    char datom[6];      // donor atom name, blanks removed
+    char aatom[6];      // acceptor atom name, blanks removed
+    int32_t datomid;    // atom id of datom when dtype is 0 or 1, else -1
+    int32_t aatomid;    // atom id of aatom when atype is 0 or 1, else -1
+    int32_t dtype;      // donor category: M 0, S 1, H 2, other 3
+    int32_t atype;      // acceptor category, same code
+    float val[6];       // the six real columns of the line
+};
+
+// Best fragment of one 9-residue window.
+struct bestfrag {
+    float score;
+    int32_t start;      // 0-based
+    int32_t ival;
+    char name[6];       // five characters and a NUL
+};
