@@ -117,6 +117,13 @@ ParseSeq::ParseSeq()
 
     numdistinfo = 0;
     distinfo = nullptr;
+
+    // profiles, alignment hits and homology filters (prof, blapdf, hitlist
+    // and homolist are freed with the sequence-side data above)
+    numdep = 0;
+    profcap = 0;
+    blapdfnum = 0;
+    queryhit = -1;
 }
 
 void ParseSeq::freesidechaintables()
