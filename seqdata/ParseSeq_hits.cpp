@@ -74,7 +74,10 @@ void blastname(const std::string& header, hitinfo& h)
 {
     size_t e = header.find(' ', 1);
     std::string w = header.substr(1, e == std::string::npos ? std::string::npos : e - 1);
-    if (w.size() > sizeof h.name - 1) w.resize(sizeof h.name - 1);
+    if (w.size() > sizeof h.name - 1) {
+        std::printf("hit name %s cut to %d characters\n", w.c_str(), (int)sizeof h.name - 1);
+        w.resize(sizeof h.name - 1);
+    }
     std::memcpy(h.name, w.data(), w.size());
     h.name[w.size()] = '\0';
 }
