@@ -3,7 +3,7 @@
 // program's output, and the chains that score above a threshold are kept in
 // homolist and in a text file, one line per chain: index, score, name.
 //
-// Programs run without a shell (runprogram), every name that goes into a
+// Programs run without a shell (spawnprogram), every name that goes into a
 // command line is checked first, each program's output file is removed
 // before it runs (an earlier run's output is never read as this one's) and
 // removed again afterwards.
@@ -18,7 +18,7 @@
 
 #include "chain/ParseSeq.h"
 #include "core/fileio.h"
-#include "seqdata/runprogram.h"
+#include "seqdata/spawnprogram.h"
 #include "seqdata/seqhelpers.h"
 
 namespace {
@@ -92,7 +92,7 @@ void pertemplate(ParseSeq& ps, const std::string& program, const std::string& di
         std::vector<std::string> argv = {program, dir + name + ext, query};
         if (extra) argv.push_back(extra);
         unlink(result.c_str());
-        runprogram(argv, result);
+        spawnprogram(argv, result);
         fileptr fp = openfile(result, "rt");
         if (!fp) {
             std::printf("cannot open program output %s\n", result.c_str());
@@ -129,7 +129,7 @@ void searchfilter(ParseSeq& ps, const std::string& program, const std::string& q
     }
     const std::string result = query + ".outn";
     unlink(result.c_str());
-    runprogram({program, "-t", "T", "-i", query, "-j", "1", "-R", rfile, "-o", result, "-e", "0.05", "-d", db},
+    spawnprogram({program, "-t", "T", "-i", query, "-j", "1", "-R", rfile, "-o", result, "-e", "0.05", "-d", db},
                "");
     fileptr fp = openfile(result, "rt");
     if (!fp) {
@@ -226,7 +226,7 @@ void resultlistfilter(ParseSeq& ps, const std::string& program, const std::strin
             break;
         }
         unlink(result.c_str());
-        runprogram({program, query, temp}, result);
+        spawnprogram({program, query, temp}, result);
         fileptr fp = openfile(result, "rt");
         if (!fp) {
             std::printf("cannot open program output %s\n", result.c_str());

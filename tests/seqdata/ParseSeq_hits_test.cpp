@@ -9,7 +9,7 @@
 
 #include "chain/ParseSeq.h"
 #include "proftest.h"
-#include "seqdata/runprogram.h"
+#include "seqdata/spawnprogram.h"
 
 using namespace proftest;
 
@@ -174,12 +174,14 @@ TEST(ParseSeqHits, RealBlastPlusOutputIsReadSafely)
     if (access("/usr/bin/psiblast", X_OK) == 0 && access("/usr/bin/makeblastdb", X_OK) == 0) {
         std::string db = d.file("tiny");
         testing::internal::CaptureStdout();
-        int st = runprogram({"makeblastdb", "-in", datapath("blast_db.fa"), "-dbtype", "prot", "-out", db},
+        // Both tools run under timeout(1): a stuck tool fails the test instead of hanging it.
+        int st = spawnprogram({"timeout", "60", "makeblastdb", "-in", datapath("blast_db.fa"), "-dbtype", "prot", "-out", db},
                             d.file("mk.log"));
         if (st == 0) {
-            runprogram({"psiblast", "-query", datapath("blast_query.fa"), "-db", db, "-num_iterations", "3",
+            spawnprogram({"timeout", "60", "psiblast", "-query", datapath("blast_query.fa"), "-db", db, "-num_iterations", "3",
                         "-evalue", "10", "-inclusion_ethresh", "10", "-out", d.file("live.txt")},
                        d.file("ps.log"));
+            EXPECT_TRUE(exists(d.file("live.txt")));
             files.push_back(d.file("live.txt"));
         }
         testing::internal::GetCapturedStdout();

@@ -12,7 +12,7 @@
 
 #include "chain/ParseSeq.h"
 #include "proftest.h"
-#include "seqdata/runprogram.h"
+#include "seqdata/spawnprogram.h"
 
 using namespace proftest;
 
@@ -63,7 +63,7 @@ TEST(ParseSeqHomology, RunprogramPassesArgumentsAsTheyAre)
     std::string prog = stub(d, "echoer", "echo out; exit 3\n");
     std::string out = d.file("o.txt");
     testing::internal::CaptureStdout();
-    int st = runprogram({prog, "a;id>b", "two words", "$(touch x)"}, out);
+    int st = spawnprogram({prog, "a;id>b", "two words", "$(touch x)"}, out);
     std::string msg = testing::internal::GetCapturedStdout();
     EXPECT_EQ(st, 3);
     EXPECT_EQ(msg, prog + " exited with status 3\n");
@@ -73,7 +73,7 @@ TEST(ParseSeqHomology, RunprogramPassesArgumentsAsTheyAre)
     EXPECT_FALSE(exists(d.file("x")));
 
     testing::internal::CaptureStdout();
-    EXPECT_EQ(runprogram({d.file("missing")}, out), -1);
+    EXPECT_EQ(spawnprogram({d.file("missing")}, out), -1);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot run"), std::string::npos);
 
     struct {

@@ -1,4 +1,4 @@
-#include "seqdata/runprogram.h"
+#include "seqdata/spawnprogram.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-int runprogram(const std::vector<std::string>& argv, const std::string& outpath)
+int spawnprogram(const std::vector<std::string>& argv, const std::string& outpath)
 {
     if (argv.empty() || argv[0].empty()) {
         std::printf("no program to run\n");

@@ -14,7 +14,7 @@
 // file (created or truncated); otherwise it is inherited. Returns the exit
 // status, printing "<program> exited with status <s>" when it is not 0; -1
 // with one message when the program could not be started or was killed.
-int runprogram(const std::vector<std::string>& argv, const std::string& outpath);
+int spawnprogram(const std::vector<std::string>& argv, const std::string& outpath);
 
 // True when s can go into a command line as a file name: not empty (unless
 // allowempty), only letters, digits and "._/+-", no leading '-', and with
