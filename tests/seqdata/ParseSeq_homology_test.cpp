@@ -126,17 +126,24 @@ TEST(ParseSeqHomology, SequenceFilterKeepsScoresAboveTheThreshold)
 
 TEST(ParseSeqHomology, ProgressLinesEveryTwoHundredTemplates)
 {
+    // Names that are refused run nothing, so 450 templates cost no process.
     tempdir d;
-    stub(d, "align", "printf 'l1\\nl2\\nl3\\nl4\\nl5\\n%-20s%s\\n' score 0.9\n");
+    stub(d, "align", alignbody);
+    std::vector<std::string> names(450, "x;y");
+    names[300] = "t1";
     ParseSeq ps;
-    setlist(ps, std::vector<std::string>(450, "t1"));
+    setlist(ps, names);
     cwdguard cwd(d.path);
     testing::internal::CaptureStdout();
     ps.calchomo("q", (d.path + "/").c_str(), 0.3, "kept.txt");
     std::string msg = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(msg, "align  199/ 450\nalign  399/ 450\n");
-    EXPECT_EQ(ps.numhomo, 450);
-    EXPECT_EQ(ps.homolist[449], 449);
+    std::string progress;
+    for (size_t p = msg.find("align "); p != std::string::npos; p = msg.find("align ", p + 1))
+        progress += msg.substr(p, msg.find('\n', p) - p + 1);
+    EXPECT_EQ(progress, "align  199/ 450\nalign  399/ 450\n");
+    ASSERT_EQ(ps.numhomo, 1);
+    EXPECT_EQ(ps.homolist[0], 300);
+    EXPECT_EQ(readfile("kept.txt"), " 300    0.500 t1\n");
 }
 
 TEST(ParseSeqHomology, StructureFilterWithTheRealTmalignKeepsNothing)
@@ -207,9 +214,11 @@ TEST(ParseSeqHomology, ResultListFilterWithTheRealTmscore)
 TEST(ParseSeqHomology, ResultListCaLinesLoseColumnSixFromTheHundredthEntry)
 {
     tempdir d;
-    std::string prog = stub(d, "tms", "cat \"$2\" >> " + d.file("models") +
-                                          "\ni=1; while [ $i -lt 17 ]; do echo x; i=$((i+1)); done\n"
-                                          "printf '%-14s%s\\n' TM-score 0.7\n");
+    // Shell built-ins only: one process per entry.
+    std::string prog = stub(d, "tms", "while IFS= read -r l; do printf '%s\\n' \"$l\"; done < \"$2\" >> " +
+                                          d.file("models") +
+                                          "\nprintf 'x\\nx\\nx\\nx\\nx\\nx\\nx\\nx\\nx\\nx\\nx\\nx\\nx\\nx\\nx\\nx\\n'"
+                                          "\nprintf '%-14s%s\\n' TM-score 0.7\n");
     cwdguard cwd(d.path);
     std::string list = "101\n";
     for (int e = 0; e < 101; e++) list += "1 0.0 0 m" + std::to_string(e) + "\nATOMxx      7 CA  ALA\nTER\n";
