@@ -57,7 +57,7 @@ std::string copydata(const tempdir& d, const std::string& src, const std::string
 
 }  // namespace
 
-TEST(ParseSeqHomology, RunprogramPassesArgumentsAsTheyAre)
+TEST(ParseSeqHomology, SpawnprogramPassesArgumentsAsTheyAre)
 {
     tempdir d;
     std::string prog = stub(d, "echoer", "echo out; exit 3\n");
@@ -237,6 +237,9 @@ TEST(ParseSeqHomology, ResultListCaLinesLoseColumnSixFromTheHundredthEntry)
     EXPECT_NE(kept.find("   0    0.700 m5\n"), std::string::npos);
     EXPECT_FALSE(exists("q-temp"));
     EXPECT_FALSE(exists("qcccc.tms"));  // removed by the control-file form
+    std::string argv1 = "ARGV [" + prog + "] [q] [q-temp]\n", expectlog;
+    for (int e = 0; e < 101; e++) expectlog += argv1;
+    EXPECT_EQ(readfile(d.file("log")), expectlog);
 }
 
 TEST(ParseSeqHomology, SearchFilterKeepsEachNamedChainOnce)
@@ -275,7 +278,9 @@ TEST(ParseSeqHomology, SearchFilterKeepsEachNamedChainOnce)
     EXPECT_EQ(ps.numhomo, 0);
     EXPECT_EQ(readfile("kept1.txt"), "");
     EXPECT_FALSE(exists("q.fa.outn"));  // removed by the control-file form
-    EXPECT_NE(readfile("log").find("[-d] [db/all]\n"), std::string::npos);
+    std::string log = readfile("log");
+    EXPECT_EQ(log.substr(log.find('\n') + 1), "ARGV [" + dir + "blastpgp] [-t] [T] [-i] [q.fa] [-j] [1] [-R] [q.chk] "
+                                              "[-o] [q.fa.outn] [-e] [0.05] [-d] [db/all]\n");
 }
 
 TEST(ParseSeqHomology, ControlFilesAreRequired)
@@ -299,4 +304,9 @@ TEST(ParseSeqHomology, ControlFilesAreRequired)
     EXPECT_EQ(ps.numlist, 2);
     ASSERT_EQ(ps.numhomo, 1);
     EXPECT_EQ(ps.homolist[0], 1);
+    EXPECT_EQ(readfile("kept.txt"), "   1    0.500 t1\n");
+    const std::string dir = d.path + "/";
+    EXPECT_EQ(readfile("log"), "ARGV [" + dir + "align] [" + dir + "t2.fasta] [q2] [0]\nARGV [" + dir + "align] [" +
+                                   dir + "t1.fasta] [q2] [0]\n");
+    EXPECT_FALSE(exists("q2.alig"));
 }
