@@ -238,6 +238,96 @@ public:
     distrec* distinfo;            // restraint list
 
     // ---- sequence-side readers: further members and methods ----
+    // ---- profiles, alignment hits and homology filters ----
+    // Readers return true on success and false after one message; a reader
+    // given a missing file changes nothing. Every array they install is
+    // value-initialised.
+
+    // Matrix, dependency, PSSM and frequency profiles into prof.
+    bool loadmtx(const char* path);
+    bool loadmtx2(const char* path);
+    bool loadmtx3(const char* path);
+    // Matrix file of exactly n residues into the caller's n rows; members untouched.
+    bool loadmtx3(const char* path, spdf* rows, int n);
+    bool loaddep(const char* path);
+    bool loadpssm(const char* path);
+    bool loadpssm2(const char* path);
+    // Residue number of the last matrix row of an ASCII PSSM; -1 when missing.
+    int getpssmlen(const char* path);
+    bool loadfreq(const char* path);
+    // n rows of a frequency text file into the caller's n rows.
+    bool loadfreq(const char* path, spdf* rows, int n);
+    bool savefreq(const char* path);
+    bool writefreqb(const char* textpath, const char* binpath);
+    bool loadfreqb(const char* path);
+    // Frequency file smoothed by blosumn and written again; nothing is
+    // written when the input cannot be read.
+    void freq2prof(const char* inpath, const char* outpath);
+
+    // Alignment hits into hitlist.
+    bool loadblast(const char* path);
+    bool loadblastres(const char* path);
+    bool loadstruprof(const char* path);
+    bool loadstruprof2(const char* path);
+
+    // Checkpoint, blapro and HMM profiles.
+    bool loadchk(const char* path);
+    // Into the caller's n rows; a stored count other than n stores at most
+    // n rows and returns false with a message.
+    bool loadchk(const char* path, spdf* rows, int n);
+    bool loadblapro(const char* path);
+    bool loadblapro(const char* path, spdf* rows, int n);
+    bool loadhhm(const char* path);
+    bool loadhhmb(const char* path);
+    void hhm2bin(const char* path);
+    void normhhm();
+
+    // Profile arithmetic and statistics.
+    void mergeprof(spdf* a, spdf* b, int n, double w);
+    void mergeprof(spdf* a, spdf* b, int n, double wa, double wb);
+    void mergeprob(blastpdf* a, blastpdf* b, int n, double w);
+    void mergeprob(blastpdf* a, blastpdf* b, int n, double wa, double wb);
+    void avgprof(spdf* a, spdf* b, double w);
+    double calcneff(int n);
+    double calcentro(int n);
+    double calcneffblapro();
+    double calcentroblapro();
+    double expvalshift(double e);
+    int findind(double x);
+    // paa must hold n x n records.
+    void filterpaa(int n, int mincount);
+
+    // Profiles from alignment hits (the char* argument of the blast2prf
+    // builders is not read).
+    void calcspdf();
+    void blast2prf(double ecut);
+    double blast2prf2(const char* unused, double ecut);
+    double blast2prf22(const char* unused, double ecut);
+    void blast2prf3(const char* unused, double ecut);
+    void struali2prf(int n, float cut);
+    void calcstrufreq(int n, const char* seq, int count, const char* prefix, int self);
+
+    // Alignment files from structure hits.
+    void struali2msa(float cut, const char* path);
+    void struali2msa2(float cut, const char* path);
+
+    // Homology filters through outside programs (run without a shell; every
+    // name that goes into a command line is checked first).
+    void calchomo(const char* query, const char* dir, double thr, const char* out);
+    void calchomo();
+    void calchomostru(const char* query, const char* dir, double thr, const char* out);
+    void calchomostru();
+    void calchomoseq(const char* query, const char* rfile, const char* dir, const char* out);
+    void calchomoseq();
+    void calchomomusstru(const char* query, const char* list, const char* dir, double thr,
+                         const char* out);
+    void calchomomusstru();
+
+    int numdep;                   // residue count of the last dependency file
+    int profcap;                  // rows allocated in prof
+    int blapdfnum;                // rows allocated in blapdf (0 when null)
+    int queryhit;                 // index in hitlist of the query hit the builders appended; -1 none
+    // ---- end profiles, alignment hits and homology filters ----
     // ---- end sequence-side readers ----
 
     // ---- fragments, decoys and template segments: further members and methods ----

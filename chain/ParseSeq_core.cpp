@@ -134,6 +134,13 @@ ParseSeq::ParseSeq()
     numhb = 0;
     fragbest = nullptr;
     numfragbest = 0;
+
+    // profiles, alignment hits and homology filters (prof, blapdf, hitlist
+    // and homolist are freed with the sequence-side data above)
+    numdep = 0;
+    profcap = 0;
+    blapdfnum = 0;
+    queryhit = -1;
 }
 
 void ParseSeq::freesidechaintables()
