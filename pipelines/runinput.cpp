@@ -77,13 +77,14 @@ modelread readrunmodel(ParsePDB& pdb, const std::string& path, const char* role)
 
 bool checkoutputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs)
 {
-    for (const std::string& out : outputs) {
+    for (const std::string& out : outputs)
         for (const std::string& in : inputs)
             if (samefile(out, in)) {
                 std::fprintf(stderr, "output %s would replace the input %s; nothing done\n",
                              out.c_str(), in.c_str());
                 return false;
             }
+    for (const std::string& out : outputs) {
         std::string why;
         if (!canreplace(out, &why)) {
             std::fprintf(stderr, "cannot write the output %s (%s); nothing done\n", out.c_str(),

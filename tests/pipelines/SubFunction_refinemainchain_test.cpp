@@ -1,4 +1,6 @@
-// The main-chain refinement run, called in process with small time limits.
+// The main-chain refinement run, called in process. Runs are stopped by a
+// cycle count (or end by their rejection limit), never by processor time, so
+// they do the same on any machine.
 
 #include <gtest/gtest.h>
 
@@ -22,14 +24,15 @@ struct runoutput {
     std::string out, err;
 };
 
+// hours -1: the 24-hour default, which a test never reaches.
 runoutput runpipeline(const std::string& dir, const std::string& bin, const char* ini,
-                      const char* ref, int seed, double hours)
+                      const char* ref, int seed, int maxcycles)
 {
     runoutput r;
     SubFunction sf;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    r.done = sf.refinemainchain(dir.c_str(), bin.c_str(), ini, ref, seed, hours);
+    r.done = sf.refinemainchain(dir.c_str(), bin.c_str(), ini, ref, seed, -1.0, maxcycles);
     std::fflush(stdout);
     r.out = testing::internal::GetCapturedStdout();
     r.err = testing::internal::GetCapturedStderr();
@@ -155,22 +158,24 @@ protected:
 
 TEST_F(RefineMainChain, RefinesRealChainTowardsReferenceAndWritesSuperposedModel)
 {
+    const int kCycles = 3000;
     put("2drp1_start.pdb", "start.pdb");
     put("2drp1_native.pdb", "native.pdb");
-    runoutput r = runpipeline(dir, kbdir(), "start.pdb", "native.pdb", 5, 0.002);
+    runoutput r = runpipeline(dir, kbdir(), "start.pdb", "native.pdb", 5, kCycles);
     ASSERT_TRUE(r.done) << r.err;
     EXPECT_EQ(r.err, "");
 
-    // Setting line: 34 residues, 30,000,000 / 34 cycles, 34 x 1000 rejections, 0.002 h.
+    // Setting line: 34 residues, the cycles asked (fewer than 30,000,000 / 34),
+    // 34 x 1000 rejections, the default of 24 hours.
     std::vector<std::string> setting = lineswith(r.out, "setting seq");
     ASSERT_EQ(setting.size(), 1u);
-    EXPECT_EQ(setting[0], "setting seq   34 cycle     882352 cutnum    34000 time    0.002");
+    EXPECT_EQ(setting[0], "setting seq   34 cycle       3000 cutnum    34000 time   24.000");
     EXPECT_EQ(lineswith(r.out, "loading library files").size(), 1u);
     EXPECT_TRUE(lineswith(r.out, "only backbone").empty());
 
     // Snapshot lines: every 200th acceptance, in their exact format.
     std::vector<std::string> snaps = lineswith(r.out, "doing cycle");
-    ASSERT_FALSE(snaps.empty()) << "no 200th accepted move within the time limit";
+    ASSERT_FALSE(snaps.empty()) << "no 200th accepted move within the cycles";
     int lastcycle = -1;
     for (size_t k = 0; k < snaps.size(); k++) {
         EXPECT_EQ(snaps[k], reformatsnapshot(snaps[k]));
@@ -232,7 +237,7 @@ TEST_F(RefineMainChain, CaTraceIsRebuiltWrittenAndRefined)
 {
     put("2drp1_ca.pdb", "ca.pdb");
     put("2drp1_native.pdb", "native.pdb");
-    runoutput r = runpipeline(dir, kbdir(), "ca.pdb", "native.pdb", 11, 0.0005);
+    runoutput r = runpipeline(dir, kbdir(), "ca.pdb", "native.pdb", 11, 300);
     ASSERT_TRUE(r.done) << r.err;
     EXPECT_EQ(lineswith(r.out, "only backbone, add main chain now").size(), 1u);
 
@@ -288,7 +293,7 @@ TEST_F(RefineMainChain, FailuresReportOneLineAndWriteNothing)
     const std::vector<std::string> before = listdir(dir);
     const std::string refbytes = readfile(dir + "/mcstart2.pdb");
     for (const auto& c : cases) {
-        runoutput r = runpipeline(dir, c.emptybin ? emptykb : kbdir(), c.ini, c.ref, 1, 0.001);
+        runoutput r = runpipeline(dir, c.emptybin ? emptykb : kbdir(), c.ini, c.ref, 1, 100);
         EXPECT_FALSE(r.done) << c.what;
         std::vector<std::string> errlines = splitlines(r.err);
         EXPECT_EQ(errlines.size(), 1u) << c.what << ": " << r.err;
@@ -298,15 +303,30 @@ TEST_F(RefineMainChain, FailuresReportOneLineAndWriteNothing)
     EXPECT_EQ(readfile(dir + "/mcstart2.pdb"), refbytes);
 }
 
-TEST_F(RefineMainChain, UnreadableReferenceIsReplacedByTheStartingModel)
+TEST_F(RefineMainChain, MisspeltReferenceIsAnnouncedAndTheStartingModelRestrains)
 {
-    put("short_start.pdb", "start.pdb");
-    runoutput r = runpipeline(dir, kbdir(), "start.pdb", "absent.pdb", 2, 0.0003);
+    // The same run twice: once with a reference name that matches no file,
+    // once with the starting model named as the reference.
+    put("2drp1_start.pdb", "start.pdb");
+    put("2drp1_native.pdb", "native.pdb");
+    runoutput r = runpipeline(dir, kbdir(), "start.pdb", "natvie.pdb", 2, 400);
     ASSERT_TRUE(r.done) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "reference model " + dir + "/natvie.pdb cannot be read; restraining to "
+                     "the starting model " + dir + "/start.pdb\n");
     EXPECT_EQ(lineswith(r.out, "setting seq").size(), 1u);
+    const std::string misspelt = readfile(dir + "/mcstart.pdb");
     EXPECT_EQ(residuenumbers(dir + "/mcstart.pdb"), residuenumbers(dir + "/start.pdb"));
-    EXPECT_EQ(listdir(dir), (std::vector<std::string>{"mcstart.pdb", "start.pdb"}));
+    EXPECT_EQ(listdir(dir), (std::vector<std::string>{"mcstart.pdb", "native.pdb", "start.pdb"}));
+
+    runoutput self = runpipeline(dir, kbdir(), "start.pdb", "start.pdb", 2, 400);
+    ASSERT_TRUE(self.done) << self.err;
+    EXPECT_EQ(self.err, "");
+    EXPECT_EQ(readfile(dir + "/mcstart.pdb"), misspelt);
+
+    // The real reference gives another run.
+    runoutput native = runpipeline(dir, kbdir(), "start.pdb", "native.pdb", 2, 400);
+    ASSERT_TRUE(native.done) << native.err;
+    EXPECT_NE(readfile(dir + "/mcstart.pdb"), misspelt);
 }
 
 TEST_F(RefineMainChain, OneResidueRunEndsByRejectionsWithZeroTerms)
@@ -318,10 +338,10 @@ TEST_F(RefineMainChain, OneResidueRunEndsByRejectionsWithZeroTerms)
     for (const std::string& line : lines)
         if (line.size() > 26 && line.compare(22, 4, " 103") == 0) std::fprintf(fp, "%s\n", line.c_str());
     std::fclose(fp);
-    runoutput r = runpipeline(dir, kbdir(), "one.pdb", "one.pdb", 3, 0.001);
+    runoutput r = runpipeline(dir, kbdir(), "one.pdb", "one.pdb", 3, -1);
     ASSERT_TRUE(r.done) << r.err;
     EXPECT_EQ(lineswith(r.out, "setting seq")[0],
-              "setting seq    1 cycle   30000000 cutnum     1000 time    0.001");
+              "setting seq    1 cycle   30000000 cutnum     1000 time   24.000");
     modelheader h = readheader(dir + "/mcone.pdb");
     EXPECT_EQ(h.n, 1);
     ASSERT_EQ(h.terms.size(), 10u);
