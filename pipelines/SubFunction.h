@@ -59,8 +59,8 @@ public:
 
     // Fills the first pdb.numbb records of model from the extracted residues of
     // pdb (type-3 extraction) and the sequence in ps: number 1..n, CA (and N and
-    // C when withnc is set), label "abcde", coil letters, residue letters and
-    // index. The carbonyl O is left to the chain builders.
+    // C when withnc is set), label "abcde", coil letters, residue letters,
+    // index and insertion code. The carbonyl O is left to the chain builders.
     static void fillmodel(const ParsePDB& pdb, const ParseSeq& ps, point3f* model, bool withnc);
 
     // Limits for a model of L residues and a time limit in hours.

@@ -25,19 +25,28 @@ bool finiterow(const double* row, int n)
 
 bool checksgposfile(const std::string& path)
 {
-    fileptr fp = openfile(path, "r");
+    fileptr fp = openfile(path, "rb");
     if (!fp) return false;
+    // The whole file at once (about 5 MB), then one line at a time.
+    std::string text;
+    char chunk[1 << 16];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, fp.get())) > 0) text.append(chunk, got);
     const long want = 20L * 72 * 72;
     long lines = 0;
-    std::string line;
-    while (readline(fp.get(), line)) {
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         const char* p = line.c_str();
         for (int k = 0; k < 6; k++) {
-            char* end = nullptr;
-            double v = std::strtod(p, &end);
-            if (end == p || !std::isfinite(v)) return false;
-            p = end;
+            char* stop = nullptr;
+            double v = std::strtod(p, &stop);
+            if (stop == p || !std::isfinite(v)) return false;
+            p = stop;
         }
         if (++lines > want) return false;
     }

@@ -77,6 +77,20 @@ void snapshot(const std::string& dir, const std::string& prefix,
     }
 }
 
+// A knowledge-base directory in d: the generated files, linked, but `name`
+// written with `text`.
+std::string kbwith(const std::string& d, const std::string& name, const std::string& text)
+{
+    const std::string bin = d + "/kb";
+    mkdir(bin.c_str(), 0755);
+    for (const std::string& f : listdir(kbdir())) {
+        if (f == name) continue;
+        EXPECT_EQ(symlink((kbdir() + "/" + f).c_str(), (bin + "/" + f).c_str()), 0);
+    }
+    writefile(bin + "/" + name, text);
+    return bin;
+}
+
 struct badinput {
     const char* what;
     // Prepares the run directory; sets ini, ref and (when not the real one) bin.
@@ -192,17 +206,31 @@ TEST_F(BadInput, EachCaseStopsWithOneLineOrWarnsAndNoInputChanges)
              pair(d);
              ini = "start.pdb";
              ref = "native.pdb";
-             bin = d + "/kb";
-             mkdir(bin.c_str(), 0755);
-             for (const std::string& name : listdir(kbdir())) {
-                 if (name == "bnramaprob") continue;
-                 ASSERT_EQ(symlink((kbdir() + "/" + name).c_str(), (bin + "/" + name).c_str()), 0);
-             }
              struct stat st;
              ASSERT_EQ(stat((kbdir() + "/bnramaprob").c_str(), &st), 0);
-             writefile(bin + "/bnramaprob", std::string(static_cast<size_t>(st.st_size), 'x'));
+             bin = kbwith(d, "bnramaprob", std::string(static_cast<size_t>(st.st_size), 'x'));
          },
          2, "bnramaprob"},
+        {"side-chain position table cut short",
+         [&](const std::string& d, std::string& ini, std::string& ref, std::string& bin) {
+             pair(d);
+             ini = "start.pdb";
+             ref = "native.pdb";
+             std::string text = readfile(kbdir() + "/newsgdistriaanew72.txt");
+             bin = kbwith(d, "newsgdistriaanew72.txt", text.substr(0, text.size() / 2));
+         },
+         2, "newsgdistriaanew72.txt"},
+        {"phi/psi sampling table with a NaN",
+         [&](const std::string& d, std::string& ini, std::string& ref, std::string& bin) {
+             pair(d);
+             ini = "start.pdb";
+             ref = "native.pdb";
+             std::string text = readfile(kbdir() + "/phipsiaass.txt");
+             size_t line = text.find('\n', text.size() / 2) + 1;
+             text.replace(line, text.find('\n', line) - line, "nan");
+             bin = kbwith(d, "phipsiaass.txt", text);
+         },
+         2, "phipsiaass.txt"},
         {"TER inside the chain",
          [&](const std::string& d, std::string& ini, std::string& ref, std::string&) {
              pair(d);
