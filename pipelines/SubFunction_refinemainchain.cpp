@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -91,31 +92,26 @@ bool SubFunction::loadtables(const char* bin_dir, ParseSeq& ps, Quendral& qd, MC
     const std::string pola = joinpath(bin_dir, "sgpolarity5.txt");
     const std::string tordis = joinpath(bin_dir, "prob-phipsi-360.txt");
     const std::string phipsiprob = joinpath(bin_dir, "phipsiaass.txt");
-    auto refuse = [](const std::string& path, const char* what) {
-        std::fprintf(stderr, "knowledge-base file %s %s; nothing run\n", path.c_str(), what);
-        return false;
+    // The first table that is missing or unsound stops the loading.
+    auto table = [](const std::string& path, bool loaded, const std::function<bool()>& sound) {
+        const char* why = !loaded   ? "cannot be loaded"
+                          : !sound() ? "is short or holds values out of range"
+                                     : nullptr;
+        if (why)
+            std::fprintf(stderr, "knowledge-base file %s %s; nothing run\n", path.c_str(), why);
+        return why == nullptr;
     };
-    auto use = [&](const std::string& path, bool loaded, bool sound) {
-        if (!loaded) return refuse(path, "cannot be loaded");
-        if (!sound) return refuse(path, "is short or holds values out of range");
-        return true;
-    };
-    if (!use(sgpos, ps.loadsgpos2(sgpos.c_str(), 72), checksgposfile(sgpos))) return false;
-    if (!use(rama, qd.loadramadukebn(rama.c_str()), true) ||
-        !use(rama, true, checkramatables(qd, rama)))
+    if (!table(sgpos, ps.loadsgpos2(sgpos.c_str(), 72), [&] { return checksgposfile(sgpos); }) ||
+        !table(rama, qd.loadramadukebn(rama.c_str()), [&] { return checkramatables(qd, rama); }) ||
+        !table(phipsiss, ps.loadphipsidisss(phipsiss.c_str()), [&] { return checkphipsiss(ps); }) ||
+        !table(pairs, ps.loaddfire(pairs.c_str()), [&] { return checkpairtables(ps); }) ||
+        !table(pola, ps.loadpola2(pola.c_str()), [&] { return checkpolarity(ps); }))
         return false;
-    if (!use(phipsiss, ps.loadphipsidisss(phipsiss.c_str()), true) ||
-        !use(phipsiss, true, checkphipsiss(ps)))
-        return false;
-    if (!use(pairs, ps.loaddfire(pairs.c_str()), true) || !use(pairs, true, checkpairtables(ps)))
-        return false;
-    if (!use(pola, ps.loadpola2(pola.c_str()), true) || !use(pola, true, checkpolarity(ps)))
-        return false;
-    if (!use(tordis, mc.loadtordis(tordis.c_str()) != 0, true)) return false;
-    mc.lineartordis();
-    if (!use(tordis, true, checktordis(mc))) return false;
-    if (!use(phipsiprob, ps.loadphipsiprob(phipsiprob.c_str()), true) ||
-        !use(phipsiprob, true, checkphipsiprob(ps)))
+    const bool tordisloaded = mc.loadtordis(tordis.c_str()) != 0;
+    if (tordisloaded) mc.lineartordis();
+    if (!table(tordis, tordisloaded, [&] { return checktordis(mc); }) ||
+        !table(phipsiprob, ps.loadphipsiprob(phipsiprob.c_str()),
+               [&] { return checkphipsiprob(ps); }))
         return false;
     lendtables(qd, ps, mc);
     return true;
