@@ -280,7 +280,7 @@ TEST_F(BadInput, EachCaseStopsWithOneLineOrWarnsAndNoInputChanges)
         snapshot(dir, "", before);
         const std::vector<std::string> listed = listdir(dir);
 
-        runresult r = runrefine(dir, bin, ini, ref, 7, 300);
+        runresult r = runrefine(dir, bin, ini, ref, 7, 50);
         EXPECT_EQ(r.status, c.status);
         std::vector<std::string> errlines = splitlines(r.err);
         if (*c.errtext) {

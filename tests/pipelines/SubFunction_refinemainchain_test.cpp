@@ -432,9 +432,9 @@ TEST_F(RefineMainChain, IonBeforeTerIsLeftOutAndTheMainChainIsKept)
     EXPECT_LT(maxncshift(dir + "/mcion.pdb", dir + "/noion.pdb"), 0.01);
 
     // A refinement with the ion is the refinement without it, byte for byte.
-    r = runrefine(dir, kbdir(), "ion.pdb", "ion.pdb", 4, 400);
+    r = runrefine(dir, kbdir(), "ion.pdb", "ion.pdb", 4, 200);
     ASSERT_EQ(r.status, 1) << r.err;
-    runresult plain = runrefine(dir, kbdir(), "noion.pdb", "noion.pdb", 4, 400);
+    runresult plain = runrefine(dir, kbdir(), "noion.pdb", "noion.pdb", 4, 200);
     ASSERT_EQ(plain.status, 1) << plain.err;
     EXPECT_EQ(readfile(dir + "/mcion.pdb"), readfile(dir + "/mcnoion.pdb"));
     EXPECT_EQ(listdir(dir),
