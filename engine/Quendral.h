@@ -23,6 +23,7 @@
 #include "core/BasicFunc.h"
 #include "engine/enginerecords.h"
 #include "fragments/fragrecords.h"  // paainfo: restraint records
+#include "sidechain/sidechainrecords.h"  // ttdoflist: library rotamers lent by Vostrim
 #include "structure/ParsePDB.h"
 
 class Quendral {
@@ -286,4 +287,86 @@ private:
 
     void clashpair(int lo, int hi, int* close);
     int clashpublish(int n, double* overlap, int close, int stretched);
+
+    // ======================= full-atom model =======================
+    // Working state, lent tables, side-chain and hydrogen builders and the
+    // writer of the full-atom model (residueatoms). Atom slots: heavy slot j
+    // holds aminoheavy[aa][1 + j], hydrogen slot j aminohydrogen[aa][1 + j].
+    // dof[0 .. m-1] are chi 1 .. m (m = numdof[aa][0]), the hydrogen rotors
+    // follow, dof[9] of residue 0 is its NH3 rotor; degrees in [0, 360).
+public:
+    // Per-residue recompute flags of the full-atom terms and their saved
+    // copies (sized by fsetinitialarray).
+    std::vector<unsigned char> termchg[NUMSLOT];
+    std::vector<unsigned char> termchgbak[NUMSLOT];
+    // Full-atom trial model; all bytes 0xFF after sizing.
+    std::vector<residueatoms> trialfa;
+    // Residue-pair cache of the pair energy: matnum rows of matnum records,
+    // pair (a, b) at a * matnum + b (only a < b used), and its saved copy.
+    int matnum = 0;
+    std::vector<pairrec> pairmat;
+    std::vector<pairrec> pairmatbak;
+    pairrec& pairat(int a, int b) { return pairmat[static_cast<size_t>(a) * matnum + b]; }
+
+    // Borrowed chi tables of Vostrim: 160 rows (aa * 8 + chi) of 400 floats,
+    // column = whole degree.
+    float** probdof = nullptr;
+    float** enedof = nullptr;
+    float** cumdof = nullptr;
+    // Squared contact distance per atom-type pair: the array is owned, its
+    // 160 rows are borrowed from Vostrim.
+    float* pairdist[160] = {};
+    // Borrowed CA-trace tables of ParseSeq (13 slots).
+    float*** ca2ncbins[13] = {};
+    // Library cells [aa][phi bin][psi bin] (5-degree bins): the grid is owned,
+    // the ttdoflist records it points to are borrowed from Vostrim.
+    std::unique_ptr<ttdoflist* [][72][72]> rotlib{new ttdoflist* [20][72][72]()};
+    // Borrowed solvation tables of ParseSeq (20 rows of 101).
+    double* sgsolve[20] = {};
+
+    // Sizes the full-atom working state for n residues (every array
+    // replaced): trial model, term slots with their recompute flags and
+    // saved copies, reference CA and flags, the n x n pair cache.
+    void fsetinitialarray(int n);
+    // Measures the chi torsions of residues 0..n-1 from their coordinates.
+    void calcdof(residueatoms* model, int n);
+
+    // ---- side-chain and hydrogen builders (one residue each) ----
+    // A residue whose aaind lies outside 0..19 is left alone. A failed
+    // placement prints "wrong to get <label> <aa>" and the builder goes on.
+    // Heavy atoms beyond CB from the chi torsions.
+    void addhvinit(residueatoms* r);
+    // addhvinit on residues from..to (inclusive); always true.
+    bool tor2strsgful(residueatoms* r, int n, int from, int to);
+    // Hydrogens turned by rotor dof[k] (nothing for a k that is no rotor).
+    void addhdinitd(residueatoms* r, int k);
+    // Every rotor of the residue, in ascending dof order.
+    void addhdinitd(residueatoms* r);
+    // Side-chain hydrogens that no rotor turns.
+    void addhdinits(residueatoms* r);
+    // Terminal OXT of the residue, or of residue n-1 of the array.
+    void tor2cterm(residueatoms* r);
+    void tor2cterm(residueatoms* r, int n);
+    // Carbonyl O of from..to-1 and amide H of from+1..to; with to = n-1 also
+    // the last O and residue 0's H. False when an H or a terminal placement
+    // failed or the window lies outside the chain.
+    bool tor2strp(residueatoms* r, int n, int from, int to);
+    // Default hydrogen-rotor values (chi values untouched).
+    void sethdinitdof(residueatoms* r, int n);
+    // Measures chi 1..m into dof[0..m-1] (degrees, [0, 360)).
+    void calchvdof(residueatoms* r);
+
+    // ---- full-atom model writer ----
+    // One MODEL block: header "MODEL <model> <n> <energy>" with nterms terms,
+    // the atom lines of the style (100: amide H and heavy atoms; 200: all
+    // atoms; 7: main-chain view), "TER", "ENDMDL". Mode 0 creates the file,
+    // mode 1 appends. Returns 1 after writing; 0 with one line when the file
+    // cannot be written, a write fails, or a value does not fit its columns
+    // (checked before the file is opened). The second form numbers residues
+    // 1..n.
+    int writepdb(residueatoms* chain, int n, int* resnum, const char* path, int model,
+                 double energy, double* terms, int nterms, int style, int mode);
+    int writepdb(residueatoms* chain, int n, const char* path, int model, double energy,
+                 double* terms, int nterms, int style, int mode);
+    // ===================== end full-atom model =====================
 };

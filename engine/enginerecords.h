@@ -34,3 +34,15 @@ struct clashhit {
     int32_t b;
     double overlap;
 };
+
+// One residue pair's cached share of the full-atom pair energy
+// (Quendral::pairmat, residues a < b). Groups g = 0..3: 0 backbone-backbone,
+// 1 backbone of a with side chain of b, 2 side chain of a with backbone of b,
+// 3 side chain-side chain.
+struct pairrec {
+    double ene[20];   // 0-3 clash, 4-7 pair potential, 8-11 Lennard-Jones-type energy per
+                      // group; 13-15 hydrogen clash energies
+    int32_t num[20];  // 0-3 clashing atom pairs, 4-7 minus the side-chain H-bonds per group;
+                      // 13-15 hydrogen clash counts
+    uint8_t chg[4];   // recompute flag per group, set by the moves
+};

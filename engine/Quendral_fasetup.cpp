@@ -1,0 +1,40 @@
+// Sizing of the full-atom working state and measurement of every residue's
+// chi torsions.
+
+#include <cstring>
+
+#include "engine/Quendral.h"
+
+void Quendral::fsetinitialarray(int n)
+{
+    if (n < 0) n = 0;
+    size_t un = static_cast<size_t>(n);
+    // The trial model reads as all 0xFF bytes (NaN floats, -1 integers) until
+    // a move copies the model into it.
+    trialfa.resize(un);
+    if (un > 0) std::memset(static_cast<void*>(trialfa.data()), 0xFF, un * sizeof(residueatoms));
+    for (int k = 0; k < NUMSLOT; k++) {
+        termnum[k] = 0;
+        termnumbak[k] = 0;
+        termres[k].assign(un, 0);
+        termval[k].assign(un, 0.0);
+        termchg[k].assign(un, 0);
+        termresbak[k].assign(un, 0);
+        termvalbak[k].assign(un, 0.0);
+        termchgbak[k].assign(un, 0);
+    }
+    refca.assign(3 * un, 0.0);
+    refsel.assign(un, 0);
+    // The partial RMSD is a main-chain operation: no model CA scratch here.
+    modelca.clear();
+    modelca.shrink_to_fit();
+    matnum = n;
+    pairmat.assign(un * un, pairrec{});
+    pairmatbak.assign(un * un, pairrec{});
+}
+
+void Quendral::calcdof(residueatoms* model, int n)
+{
+    if (!model) return;
+    for (int i = 0; i < n; i++) calchvdof(&model[i]);
+}
