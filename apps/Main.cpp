@@ -21,7 +21,8 @@ int main(int argc, char** argv)
 {
     SubFunction sf;
     if (argc != 6) {
-        std::printf("usage: ./vostrim data_dir bin_dir ini_name ref_name ran_num\n");
+        // The reason of a failure goes to standard error, like every other.
+        std::fprintf(stderr, "usage: ./vostrim data_dir bin_dir ini_name ref_name ran_num\n");
         return kFailed;
     }
     int ran_num = seedfromtext(argv[5]);

@@ -8,6 +8,7 @@
 #include "chain/ParseSeq.h"
 #include "chain/chainbuild.h"
 #include "core/CommonPara.h"
+#include "core/warnlimit.h"
 
 using namespace chainbuild;
 
@@ -44,17 +45,17 @@ bool placeohcb(BasicFunc& bf, R* pts, int n)
     for (int i = 1; i < n; i++) {
         placeo(bf, atn(pts[i]), atca(pts[i - 1]), atc(pts[i - 1]), ato(pts[i - 1]));
         if (!placeh(bf, atc(pts[i - 1]), atca(pts[i]), atn(pts[i]), ath(pts[i]))) {
-            std::printf("wrong front coordinates d %d\n", i);
+            limitedwarning("wrong front coordinates d %d\n", i);
             ok = false;
         }
     }
     R& last = pts[n - 1];
     if (!placeoterm(bf, atn(last), atca(last), atc(last), ato(last))) {
-        std::printf("wrong front coordinates o %d\n", n);
+        limitedwarning("wrong front coordinates o %d\n", n);
         ok = false;
     }
     if (!placehfirst(bf, atc(pts[0]), atca(pts[0]), atn(pts[0]), ath(pts[0]))) {
-        std::printf("wrong front coordinates %d\n", 0);
+        limitedwarning("wrong front coordinates %d\n", 0);
         ok = false;
     }
     for (int i = 0; i < n; i++) {
@@ -62,7 +63,7 @@ bool placeohcb(BasicFunc& bf, R* pts, int n)
         int aa = tabletype(residuetype(r.aaa));
         if (!place(bf, atn(r), atc(r), atca(r), torad(cbsta[aa][2]), cbsta[aa][0], cbsta[aa][1],
                    atcb(r))) {
-            std::printf("wrong front coordinates cb2 %d\n", i);
+            limitedwarning("wrong front coordinates cb2 %d\n", i);
             ok = false;
         }
         if (r.aaa == 'G') copyp(atcb(r), atca(r));
@@ -93,14 +94,14 @@ bool placecentroid(BasicFunc& bf, R* pts, int n, int i, int aa, double**** sgpos
         if (b1 >= 0 && b2 >= 0) {
             if (!place(bf, atn(r), atc(r), atca(r), sgpos[2][aa][b1][b2], sgpos[0][aa][b1][b2],
                        sgpos[1][aa][b1][b2], atsg(r))) {
-                std::printf("wrong front coordinates full sg %d\n", i);
+                limitedwarning("wrong front coordinates full sg %d\n", i);
                 return false;
             }
             return true;
         }
     }
     if (!place(bf, atn(r), atc(r), atca(r), torad(avg[aa][2]), avg[aa][0], avg[aa][1], atsg(r))) {
-        std::printf("wrong front coordinates sg %d\n", i);
+        limitedwarning("wrong front coordinates sg %d\n", i);
         return false;
     }
     return true;
@@ -189,7 +190,7 @@ bool ParseSeq::tor2stroh(point3f* pts, int n)
     for (int i = 0; i < n; i++) {
         point3f& r = pts[i];
         if (!place(bf, r.ptn, r.ptc, r.ptca, 4.196536, 1.0505, 1.8988309, r.ptha)) {
-            std::printf("wrong front coordinates f %d\n", i);
+            limitedwarning("wrong front coordinates f %d\n", i);
             ok = false;
         }
     }

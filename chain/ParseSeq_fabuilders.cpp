@@ -8,6 +8,7 @@
 #include "chain/ParseSeq.h"
 #include "chain/chainbuild.h"
 #include "core/CommonPara.h"
+#include "core/warnlimit.h"
 
 using namespace chainbuild;
 
@@ -35,7 +36,7 @@ bool placecb(BasicFunc& bf, residueatoms& r, int i)
     if (aa >= 20 || aa == 5) return true;
     if (!place(bf, atn(r), atc(r), atca(r), torad(cbsta[aa][2]), cbsta[aa][0], cbsta[aa][1],
                atcb(r))) {
-        std::printf("wrong front coordinates cb2 %d\n", i);
+        limitedwarning("wrong front coordinates cb2 %d\n", i);
         return false;
     }
     return true;
@@ -46,11 +47,11 @@ bool placeoh(BasicFunc& bf, residueatoms* r, int i)
 {
     bool ok = true;
     if (!placeo(bf, atn(r[i]), atca(r[i - 1]), atc(r[i - 1]), ato(r[i - 1]))) {
-        std::printf("wrong front coordinates d %d\n", i);
+        limitedwarning("wrong front coordinates d %d\n", i);
         ok = false;
     }
     if (!placeh(bf, atc(r[i - 1]), atca(r[i]), atn(r[i]), ath(r[i]))) {
-        std::printf("wrong front coordinates d %d\n", i);
+        limitedwarning("wrong front coordinates d %d\n", i);
         ok = false;
     }
     return ok;
@@ -60,7 +61,7 @@ bool lasto(BasicFunc& bf, residueatoms* r, int n)
 {
     residueatoms& last = r[n - 1];
     if (!placeoterm(bf, atn(last), atca(last), atc(last), ato(last))) {
-        std::printf("wrong front coordinates o %d\n", n);
+        limitedwarning("wrong front coordinates o %d\n", n);
         return false;
     }
     return true;
@@ -69,7 +70,7 @@ bool lasto(BasicFunc& bf, residueatoms* r, int n)
 bool firsth(BasicFunc& bf, residueatoms& r0)
 {
     if (!placehfirst(bf, atc(r0), atca(r0), atn(r0), ath(r0))) {
-        std::printf("wrong front coordinates %d\n", 0);
+        limitedwarning("wrong front coordinates %d\n", 0);
         return false;
     }
     return true;
@@ -159,13 +160,13 @@ bool ParseSeq::tor2strp(residueatoms* r, int n, int start)
         if (!placenext(bf, r[i - 1], r[i], i, "p")) ok = false;
         residueatoms& p = r[i - 1];
         if (!place(bf, atn(p), atca(p), atc(p), torad(r[i].tor[0]) - pi, olen, oang, ato(p))) {
-            std::printf("wrong front coordinates o %d\n", i);
+            limitedwarning("wrong front coordinates o %d\n", i);
             ok = false;
         }
     }
     residueatoms& last = r[n - 1];
     if (!place(bf, atn(last), atca(last), atc(last), 0.0, olen, oang, ato(last))) {
-        std::printf("wrong front coordinates o %d\n", n);
+        limitedwarning("wrong front coordinates o %d\n", n);
         ok = false;
     }
     for (int i = start; i < n; i++)
@@ -182,17 +183,17 @@ void ParseSeq::tor2nterm(residueatoms* r)
     int aa = r->aaind;
     if (aa == 12) {
         if (!place(bf, hv[5], hv[1], hv[0], 4.1644955, 1.039, 1.9032466, nt[0]))
-            std::printf("wrong to get H1 %d %d\n", 12, 13);
+            limitedwarning("wrong to get H1 %d %d\n", 12, 13);
         if (!place(bf, hv[5], hv[1], hv[0], 2.0767846, 1.04, 1.9025135, nt[1]))
-            std::printf("wrong to get H2 %d %d\n", 12, 14);
+            limitedwarning("wrong to get H2 %d %d\n", 12, 14);
         return;
     }
     if (!place(bf, hv[2], hv[1], hv[0], torad(r->dof[9]), 1.036, 1.9076972, nt[0]))
-        std::printf("wrong to get H1 %d %d\n", aa, 13);
+        limitedwarning("wrong to get H1 %d %d\n", aa, 13);
     if (!place(bf, nt[0], hv[1], hv[0], 2.0943952, 1.037, 1.9087269, nt[1]))
-        std::printf("wrong to get H2 %d %d\n", aa, 14);
+        limitedwarning("wrong to get H2 %d %d\n", aa, 14);
     if (!place(bf, nt[0], hv[1], hv[0], 4.1887903, 1.037, 1.9087095, nt[2]))
-        std::printf("wrong to get H3 %d %d\n", aa, 15);
+        limitedwarning("wrong to get H3 %d %d\n", aa, 15);
 }
 
 void ParseSeq::tor2ha(residueatoms* r)
@@ -206,9 +207,9 @@ void ParseSeq::tor2ha(residueatoms* r)
     int slot = aa == 12 ? 0 : 1;
     if (!place(bf, hv[0], hv[2], hv[1], torad(havalue[aa][2]), havalue[aa][0],
                torad(havalue[aa][1]), hd[slot]))
-        std::printf("wrong to get ha2 %d %d\n", aa, slot);
+        limitedwarning("wrong to get ha2 %d %d\n", aa, slot);
     if (aa == 5) {
         if (!place(bf, hv[0], hv[2], hv[1], 2.1131923, 1.083, 1.9052014, hd[2]))
-            std::printf("wrong to get ha3 %d %d\n", 20, 2);
+            limitedwarning("wrong to get ha3 %d %d\n", 20, 2);
     }
 }

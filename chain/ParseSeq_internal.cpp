@@ -7,6 +7,7 @@
 
 #include "chain/ParseSeq.h"
 #include "chain/chainbuild.h"
+#include "core/warnlimit.h"
 
 using namespace chainbuild;
 
@@ -57,7 +58,7 @@ bool buildcatrace(BasicFunc& bf, point3f* pts, int n, const catracevalues& v)
     for (int k = 3; k < n; k++) {
         if (!place(bf, pts[k - 3].ptca, pts[k - 2].ptca, pts[k - 1].ptca, torad(pts[k].cator),
                    pts[k].caleng, torad(pts[k].caangl), pts[k].ptca)) {
-            std::printf("wrong front coordinates %d\n", k);
+            limitedwarning("wrong front coordinates %d\n", k);
             ok = false;
         }
     }
@@ -78,17 +79,17 @@ bool placeprev(BasicFunc& bf, point3f& ri, point3f& rj, int i)
     bool ok = true;
     if (!place(bf, rj.ptc, rj.ptca, rj.ptn, torad(rj.tor[2]), rj.leng[0], torad(rj.angl[1]),
                ri.ptc)) {
-        std::printf("wrong front coordinates c %d %f %f %f\n", i, rj.tor[2], rj.leng[0], rj.angl[1]);
+        limitedwarning("wrong front coordinates c %d %f %f %f\n", i, rj.tor[2], rj.leng[0], rj.angl[1]);
         ok = false;
     }
     if (!place(bf, rj.ptca, rj.ptn, ri.ptc, torad(rj.tor[1]), ri.leng[2], torad(rj.angl[0]),
                ri.ptca)) {
-        std::printf("wrong front coordinates ca %d %f %f %f\n", i, rj.tor[1], ri.leng[2], rj.angl[0]);
+        limitedwarning("wrong front coordinates ca %d %f %f %f\n", i, rj.tor[1], ri.leng[2], rj.angl[0]);
         ok = false;
     }
     if (!place(bf, rj.ptn, ri.ptc, ri.ptca, torad(rj.tor[0]), ri.leng[1], torad(ri.angl[2]),
                ri.ptn)) {
-        std::printf("wrong front coordinates n %d %f %f %f\n", i, rj.tor[0], ri.leng[1], ri.angl[2]);
+        limitedwarning("wrong front coordinates n %d %f %f %f\n", i, rj.tor[0], ri.leng[1], ri.angl[2]);
         ok = false;
     }
     return ok;

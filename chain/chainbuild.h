@@ -10,6 +10,7 @@
 #include "chain/chainrecords.h"
 #include "core/BasicFunc.h"
 #include "core/corerecords.h"
+#include "core/warnlimit.h"
 
 namespace chainbuild {
 
@@ -185,15 +186,15 @@ bool virtualframe(BasicFunc& bf, R& r0)
     if (r0.tor[1] < 0) r0.tor[1] = defomega;
     bool ok = true;
     if (!place(bf, vn, vca, vc, torad(r0.tor[0]), 1.338, torad(116.617), atn(r0))) {
-        std::printf("wrong front coordinates n %d\n", 0);
+        limitedwarning("wrong front coordinates n %d\n", 0);
         ok = false;
     }
     if (!place(bf, vca, vc, atn(r0), torad(r0.tor[1]), 1.46, torad(121.614), atca(r0))) {
-        std::printf("wrong front coordinates ca %d\n", 0);
+        limitedwarning("wrong front coordinates ca %d\n", 0);
         ok = false;
     }
     if (!place(bf, vc, atn(r0), atca(r0), torad(r0.tor[2]), 1.525, torad(111.008), atc(r0))) {
-        std::printf("wrong front coordinates c %d\n", 0);
+        limitedwarning("wrong front coordinates c %d\n", 0);
         ok = false;
     }
     return ok;
@@ -208,19 +209,19 @@ bool placenext(BasicFunc& bf, R& prev, R& cur, int i, const char* tag)
     bool ok = true;
     if (!place(bf, atn(prev), atca(prev), atc(prev), torad(cur.tor[0]), cur.leng[0],
                torad(cur.angl[0]), atn(cur))) {
-        std::printf("wrong front coordinates%s n %d %f %f %f\n", tag, i, cur.tor[0], cur.leng[0],
+        limitedwarning("wrong front coordinates%s n %d %f %f %f\n", tag, i, cur.tor[0], cur.leng[0],
                     cur.angl[0]);
         ok = false;
     }
     if (!place(bf, atca(prev), atc(prev), atn(cur), torad(cur.tor[1]), cur.leng[1],
                torad(cur.angl[1]), atca(cur))) {
-        std::printf("wrong front coordinates%s ca %d %f %f %f\n", tag, i, cur.tor[1], cur.leng[1],
+        limitedwarning("wrong front coordinates%s ca %d %f %f %f\n", tag, i, cur.tor[1], cur.leng[1],
                     cur.angl[1]);
         ok = false;
     }
     if (!place(bf, atc(prev), atn(cur), atca(cur), torad(cur.tor[2]), cur.leng[2],
                torad(cur.angl[2]), atc(cur))) {
-        std::printf("wrong front coordinates%s c %d %f %f %f\n", tag, i, cur.tor[2], cur.leng[2],
+        limitedwarning("wrong front coordinates%s c %d %f %f %f\n", tag, i, cur.tor[2], cur.leng[2],
                     cur.angl[2]);
         ok = false;
     }

@@ -38,6 +38,7 @@ struct point3f {
     char sshb;           // letter from the backbone hydrogen bonds
     char aaa;            // one-letter code of the model residue
     int8_t aaind;        // amino-acid index 0..19 ("ACDEFGHIKLMNPQRSTVWY"); 5 for anything else
+    char icode;          // insertion code of the input residue (PDB column 27); blank or NUL none
 };
 
 // One residue of a full-atom model: a plain record copied whole and passed by

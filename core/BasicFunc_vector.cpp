@@ -7,6 +7,7 @@
 
 #include "core/BasicFunc.h"
 #include "core/Random.h"
+#include "core/warnlimit.h"
 
 #include <cmath>
 #include <cstdint>
@@ -374,7 +375,7 @@ bool BasicFunc::tor2pos22(float xa, float ya, float za, float xb, float yb, floa
     if (degenerateframe(a, c, la, lc)) {
         // The frame is moved by adjustframe, which decides the same way.
         if (adjustframe(*this, pa, &pb, pc)) {
-            std::printf("make adjustment tor2pos22\n");
+            limitedwarning("make adjustment tor2pos22\n");
             clean = false;
         }
         a = minu(pa, pb);
@@ -398,7 +399,7 @@ bool BasicFunc::tor2pos22(float xa, float ya, float za, float xb, float yb, floa
     // NaN components, which fail the norm test as they fail this one. The
     // inputs are floats, so no length here overflows.
     if (lm < 1e-40 || lc < 1e-40) {
-        std::printf("wrong in tor2pos22 [%f %f %f] [%f %f %f] [%f %f %f]\n",
+        limitedwarning("wrong in tor2pos22 [%f %f %f] [%f %f %f] [%f %f %f]\n",
                     pa.x, pa.y, pa.z, pb.x, pb.y, pb.z, pc.x, pc.y, pc.z);
         *xd = xc;
         *yd = yc;
@@ -445,7 +446,7 @@ bool BasicFunc::tor2pos2(float xa, float ya, float za, float xb, float yb, float
         return false;
     };
     if (norm(unit(prod(c, a))) < 1e-7) {
-        std::printf("wrong in tor2pos2 [%f %f %f] [%f %f %f] [%f %f %f]\n",
+        limitedwarning("wrong in tor2pos2 [%f %f %f] [%f %f %f] [%f %f %f]\n",
                     pa.x, pa.y, pa.z, pb.x, pb.y, pb.z, pc.x, pc.y, pc.z);
         return fail();
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/CommonPara.h"
+#include "core/warnlimit.h"
 #include "engine/Quendral.h"
 
 namespace {
@@ -349,7 +350,7 @@ void runstep(BasicFunc& bf, residueatoms* r, const step& s, int aa)
 {
     float tor = s.dof >= 0 ? torad((double)r->dof[s.dof] + s.tor) : s.tor;
     if (!placeat(bf, r->atompos, s.a, s.b, s.c, tor, s.len, s.ang, s.d))
-        std::printf("wrong to get %s %d\n", s.label, aa);
+        limitedwarning("wrong to get %s %d\n", s.label, aa);
 }
 
 // Residue type of a record, -1 outside the tables.
@@ -407,7 +408,7 @@ void Quendral::tor2cterm(residueatoms* r)
     if (!r) return;
     float(*p)[3] = r->atompos;
     if (!placeat(bf, p, 1, 3, 2, 3.1340005f, 1.238f, 2.160002f, residueatoms::ioxt))
-        std::printf("wrong to get OXT %d %d\n", r->aaind, 14);
+        limitedwarning("wrong to get OXT %d %d\n", r->aaind, 14);
 }
 
 void Quendral::tor2cterm(residueatoms* r, int n)
@@ -415,7 +416,7 @@ void Quendral::tor2cterm(residueatoms* r, int n)
     if (!r || n < 1) return;
     float(*p)[3] = r[n - 1].atompos;
     if (!placeat(bf, p, 1, 3, 2, 3.1340005f, 1.238f, 2.160002f, residueatoms::ioxt))
-        std::printf("wrong to get OXT %d %d %d\n", n - 1, r[n - 1].aaind, 14);
+        limitedwarning("wrong to get OXT %d %d %d\n", n - 1, r[n - 1].aaind, 14);
 }
 
 bool Quendral::tor2strp(residueatoms* r, int n, int from, int to)
@@ -443,7 +444,7 @@ bool Quendral::tor2strp(residueatoms* r, int n, int from, int to)
             cur.pthv()[3]);
         if (!put(cur.pthv()[2], next.pthv()[1], next.pthv()[0], 3.1384056f, 0.987f, 2.0814f,
                  next.pthd()[0])) {
-            std::printf("wrong front coordinates d %d\n", k + 1);
+            limitedwarning("wrong front coordinates d %d\n", k + 1);
             ok = false;
         }
     }
@@ -451,13 +452,13 @@ bool Quendral::tor2strp(residueatoms* r, int n, int from, int to)
         residueatoms& last = r[n - 1];
         if (!put(last.pthv()[0], last.pthv()[1], last.pthv()[2], 0.0f, 1.2439f, 2.0855f,
                  last.pthv()[3])) {
-            std::printf("wrong front coordinates o %d\n", n);
+            limitedwarning("wrong front coordinates o %d\n", n);
             ok = false;
         }
         residueatoms& first = r[0];
         if (!put(first.pthv()[2], first.pthv()[1], first.pthv()[0], 1.0471976f, 0.987f, 2.0306f,
                  first.pthd()[0])) {
-            std::printf("wrong front coordinates %d\n", 0);
+            limitedwarning("wrong front coordinates %d\n", 0);
             ok = false;
         }
     }

@@ -9,7 +9,8 @@
 // the starting CA trace and writes it once more.
 //
 // Output files in the run directory: "ncaco.pdb" (the rebuilt main chain of a
-// CA-trace input) and "mc" + ini_name (snapshots and the final model).
+// CA-trace input) and "mc" + ini_name (snapshots and the final model), each
+// written under a temporary name and renamed into place.
 
 #include "pipelines/seedrun.h"
 
@@ -36,23 +37,30 @@ public:
     // maxcycles, when 0 or more, lowers the cycle count to at most that many
     // (so that a run can be stopped by cycles whatever the machine's speed).
     // Returns true when the run completed and wrote its final model. Returns
-    // false after one line on standard error when the starting model cannot be
-    // read, has no residue, is a CA trace that cannot be rebuilt, when an output
-    // would overwrite an input (nothing is written then), when the starting
-    // model cannot be re-read at the end (snapshots already written stay) or
-    // the final model cannot be written.
+    // false after one line on standard error, and before anything is written
+    // or run, when the starting model cannot be read or is refused (not finite
+    // coordinates, no residue, collapsed, too long), is a CA trace that cannot
+    // be rebuilt, when an output would replace an input or cannot be written,
+    // when the reference is refused, or when a knowledge-base table the run
+    // reads is missing or unsound. Also false when a model file cannot be
+    // written during the run or the starting model cannot be re-read at the
+    // end (snapshots already written stay). A reference that cannot be read
+    // is replaced by the starting model, with a warning on standard error.
     bool refinemainchain(const char* data_dir, const char* bin_dir, const char* ini_name,
                          const char* ref_name, int ran_num, double hours, int maxcycles = -1);
 
     // Prints "loading library files", loads the eight knowledge-base files of
-    // bin_dir into the chain object, the engine and the writer (a missing file
-    // is reported by its loader and skipped) and lends the tables to the engine.
-    static void loadtables(const char* bin_dir, ParseSeq& ps, Quendral& qd, MCSimulation& mc);
+    // bin_dir into the chain object, the engine and the writer and lends the
+    // tables to the engine. A missing or unsound table the energy or the moves
+    // read stops the loading: one line on standard error names the file and
+    // the result is false. The CA-trace tables may be missing (the rebuild of
+    // a CA trace checks for them).
+    static bool loadtables(const char* bin_dir, ParseSeq& ps, Quendral& qd, MCSimulation& mc);
 
     // Fills the first pdb.numbb records of model from the extracted residues of
     // pdb (type-3 extraction) and the sequence in ps: number 1..n, CA (and N and
-    // C when withnc is set), label "abcde", coil letters, residue letters and
-    // index. The carbonyl O is left to the chain builders.
+    // C when withnc is set), label "abcde", coil letters, residue letters,
+    // index and insertion code. The carbonyl O is left to the chain builders.
     static void fillmodel(const ParsePDB& pdb, const ParseSeq& ps, point3f* model, bool withnc);
 
     // Limits for a model of L residues and a time limit in hours.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -13,7 +14,10 @@
 #include "chain/chainrecords.h"
 #include "core/BasicFunc.h"
 #include "core/fileio.h"
+#include "core/warnlimit.h"
 #include "engine/Quendral.h"
+#include "pipelines/kbcheck.h"
+#include "pipelines/runinput.h"
 #include "structure/MCSimulation.h"
 #include "structure/ParsePDB.h"
 #include "structure/structrecords.h"
@@ -56,6 +60,7 @@ void fillrecord(point3f& rec, int i, const ParsePDB& pdb, const ParseSeq& ps, Ba
     rec.aasrc = res.aaa;
     int aa = bf.aminoid(ps.seqdata[i]);
     rec.aaind = static_cast<int8_t>(aa > 19 ? 5 : aa);
+    rec.icode = pdb.atoms[res.start].icode;
 }
 
 // Lends the loaded tables to the engine (pointer copies; the owners free them).
@@ -73,18 +78,43 @@ void lendtables(Quendral& qd, ParseSeq& ps, MCSimulation& mc)
 
 }  // namespace
 
-void SubFunction::loadtables(const char* bin_dir, ParseSeq& ps, Quendral& qd, MCSimulation& mc)
+bool SubFunction::loadtables(const char* bin_dir, ParseSeq& ps, Quendral& qd, MCSimulation& mc)
 {
     std::printf("loading library files\n");
+    // The CA-trace tables serve only the rebuild of a CA trace, which checks
+    // that they are loaded; every other table is read by the energy or the
+    // moves, so a run never goes on without one of them.
     ps.loadca2ncbins2(joinpath(bin_dir, "bnnewallbinsra").c_str());
-    ps.loadsgpos2(joinpath(bin_dir, "newsgdistriaanew72.txt").c_str(), 72);
-    qd.loadramadukebn(joinpath(bin_dir, "bnramaprob").c_str());
-    ps.loadphipsidisss(joinpath(bin_dir, "phipsilogss.txt").c_str());
-    ps.loaddfire(joinpath(bin_dir, "data.dat").c_str());
-    ps.loadpola2(joinpath(bin_dir, "sgpolarity5.txt").c_str());
-    if (mc.loadtordis(joinpath(bin_dir, "prob-phipsi-360.txt").c_str())) mc.lineartordis();
-    ps.loadphipsiprob(joinpath(bin_dir, "phipsiaass.txt").c_str());
+    const std::string sgpos = joinpath(bin_dir, "newsgdistriaanew72.txt");
+    const std::string rama = joinpath(bin_dir, "bnramaprob");
+    const std::string phipsiss = joinpath(bin_dir, "phipsilogss.txt");
+    const std::string pairs = joinpath(bin_dir, "data.dat");
+    const std::string pola = joinpath(bin_dir, "sgpolarity5.txt");
+    const std::string tordis = joinpath(bin_dir, "prob-phipsi-360.txt");
+    const std::string phipsiprob = joinpath(bin_dir, "phipsiaass.txt");
+    // The first table that is missing or unsound stops the loading.
+    auto table = [](const std::string& path, bool loaded, const std::function<bool()>& sound) {
+        const char* why = !loaded   ? "cannot be loaded"
+                          : !sound() ? "is short or holds values out of range"
+                                     : nullptr;
+        if (why)
+            std::fprintf(stderr, "knowledge-base file %s %s; nothing run\n", path.c_str(), why);
+        return why == nullptr;
+    };
+    if (!table(sgpos, ps.loadsgpos2(sgpos.c_str(), 72), [&] { return checksgposfile(sgpos); }) ||
+        !table(rama, qd.loadramadukebn(rama.c_str()), [&] { return checkramatables(qd, rama); }) ||
+        !table(phipsiss, ps.loadphipsidisss(phipsiss.c_str()), [&] { return checkphipsiss(ps); }) ||
+        !table(pairs, ps.loaddfire(pairs.c_str()), [&] { return checkpairtables(ps); }) ||
+        !table(pola, ps.loadpola2(pola.c_str()), [&] { return checkpolarity(ps); }))
+        return false;
+    const bool tordisloaded = mc.loadtordis(tordis.c_str()) != 0;
+    if (tordisloaded) mc.lineartordis();
+    if (!table(tordis, tordisloaded, [&] { return checktordis(mc); }) ||
+        !table(phipsiprob, ps.loadphipsiprob(phipsiprob.c_str()),
+               [&] { return checkphipsiprob(ps); }))
+        return false;
     lendtables(qd, ps, mc);
+    return true;
 }
 
 void SubFunction::fillmodel(const ParsePDB& pdb, const ParseSeq& ps, point3f* model, bool withnc)
@@ -117,7 +147,7 @@ double SubFunction::raiseweight(double wt)
 
 bool SubFunction::superposeonto(ParsePDB& start, point3f* model, int L)
 {
-    start.extractbb(0, 0, 1);
+    extractrunchain(start, 1);
     int n = std::min(start.numbb, L);
     if (n < 1) return false;
     // Point sets as all x, then all y, then all z: a the starting CAs, b the model's.
@@ -147,16 +177,15 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
 {
     const std::string inipath = joinpath(data_dir, ini_name);
     const std::string refpath = joinpath(data_dir, ref_name);
-    const std::string outname = std::string("mc") + ini_name;
-    const std::string outpath = joinpath(data_dir, outname);
+    const std::string outpath = joinpath(data_dir, std::string("mc") + ini_name);
     const std::string rebuiltpath = joinpath(data_dir, kRebuiltName);
 
-    // A run never replaces one of its own inputs.
-    if (outname == ref_name) {
-        std::fprintf(stderr, "output %s would overwrite the reference model; nothing done\n",
-                     outpath.c_str());
-        return false;
-    }
+    // Repeated placement warnings are counted from here and summed up when
+    // the run returns, whichever way it ends.
+    resetwarnings();
+    struct warningsummary {
+        ~warningsummary() { reportwarnings(); }
+    } summary;
 
     // Worker objects, destroyed in reverse order: engine, writer, chain object,
     // reference structure, model structure.
@@ -168,49 +197,52 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
     // Components of the last accepted model: zero until a move is accepted.
     std::fill(std::begin(qd->eneacc), std::end(qd->eneacc), 0.0);
 
-    if (!pdb->loadpdb(inipath.c_str())) {
+    modelread got = readrunmodel(*pdb, inipath, "starting model");
+    if (got == modelread::unreadable)
         std::fprintf(stderr, "cannot read the starting model %s\n", inipath.c_str());
+    if (got != modelread::ok) return false;
+    // Every per-residue array of the run is sized from the residues extracted.
+    const int L = pdb->numbb;
+    ps->pdb2seq(pdb->bb, L);
+    if (ps->seqnum != L) {
+        std::fprintf(stderr, "starting model %s has %d residues, more than a run can take\n",
+                     inipath.c_str(), L);
         return false;
     }
-    pdb->extractbb(0, 0, 3);
-    const int nres = pdb->numbb;
-    if (nres < 1) {
-        std::fprintf(stderr, "no residue with a CA atom in the starting model %s\n",
-                     inipath.c_str());
-        return false;
-    }
-    ps->pdb2seq(pdb->bb, nres);
-    const int L = ps->seqnum;
 
     bool fullbackbone = true;
-    for (int i = 0; i < nres; i++)
+    for (int i = 0; i < L; i++)
         if (pdb->bb[i].indbb[0] == -1 || pdb->bb[i].indbb[2] == -1) fullbackbone = false;
-    if (!fullbackbone) {
-        if (std::strcmp(ini_name, kRebuiltName) == 0 || std::strcmp(ref_name, kRebuiltName) == 0) {
-            std::fprintf(stderr, "rebuilt main chain %s would overwrite an input model; nothing done\n",
-                         rebuiltpath.c_str());
-            return false;
-        }
-        if (nres < 3) {
-            std::fprintf(stderr, "cannot rebuild the main chain of %s from %d CA atoms (3 needed)\n",
-                         inipath.c_str(), nres);
-            return false;
-        }
+    if (!fullbackbone && L < 3) {
+        std::fprintf(stderr, "cannot rebuild the main chain of %s from %d CA atoms (3 needed)\n",
+                     inipath.c_str(), L);
+        return false;
     }
 
+    // Outputs never replace an input and must be writable before anything runs.
+    std::vector<std::string> outputs{outpath};
+    if (!fullbackbone) outputs.push_back(rebuiltpath);
+    if (!checkoutputs(outputs, {inipath, refpath})) return false;
+
     // The reference, or the starting model again when it cannot be read.
-    if (!ref->loadpdb(refpath.c_str())) ref->loadpdb(inipath.c_str());
-    ref->extractbb(0, 0, 3);
+    got = readrunmodel(*ref, refpath, "reference model");
+    if (got == modelread::refused) return false;
+    if (got == modelread::unreadable) {
+        std::fprintf(stderr, "reference model %s cannot be read; restraining to the starting model %s\n",
+                     refpath.c_str(), inipath.c_str());
+        ref->loadpdb(inipath.c_str());
+        extractrunchain(*ref, 3);
+    }
 
     qd->setinitialarray(L);
-    qd->getinitcontact(ref->atoms, ref->bb, ref->numbb, pdb->bb, nres, L);
+    qd->getinitcontact(ref->atoms, ref->bb, ref->numbb, pdb->bb, L, L);
 
     seedrun(ran_num, seeds);
 
-    loadtables(bin_dir, *ps, *qd, *mc);
+    if (!loadtables(bin_dir, *ps, *qd, *mc)) return false;
 
     std::vector<int> resnum(L);
-    for (int i = 0; i < nres; i++) resnum[i] = pdb->bb[i].resno;
+    for (int i = 0; i < L; i++) resnum[i] = pdb->bb[i].resno;
     std::vector<point3f> model(L);
     point3f* mp = model.data();
     // Unset marks: residue 0 gets its default geometry from the measuring pass.
@@ -227,12 +259,15 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
             return false;
         }
         fillmodel(*pdb, *ps, mp, false);
-        if (!ps->ca2nc(mp, nres)) {
+        if (!ps->ca2nc(mp, L)) {
             std::fprintf(stderr, "cannot rebuild the main chain of %s from its CA trace\n",
                          inipath.c_str());
             return false;
         }
-        mc->writepdb(mp, nres, rebuiltpath.c_str(), 0, 0.0, nullptr, 0, kAtomsNCaCO, 0);
+        if (!mc->writepdb(mp, L, rebuiltpath.c_str(), 0, 0.0, nullptr, 0, kAtomsNCaCO, 0)) {
+            std::fprintf(stderr, "cannot write the rebuilt main chain %s\n", rebuiltpath.c_str());
+            return false;
+        }
     }
 
     runlimits lim = calcrunlimits(L, hours);
@@ -270,8 +305,11 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
         if (eff % kSnapshotEvery == 0 && fail == 0) {
             std::printf("doing cycle %10d eff %6d fail %3d time %4d ene %10.3f mov %2d\n", i, eff,
                         fail, static_cast<int>(elapsed), E, movetype);
-            mc->writepdb(mp, L, resnum.data(), outpath.c_str(), eff, E, qd->eneacc, kTermsWritten,
-                         kAtomsNCaCO, 0);
+            if (!mc->writepdb(mp, L, resnum.data(), outpath.c_str(), eff, E, qd->eneacc,
+                              kTermsWritten, kAtomsNCaCO, 0)) {
+                std::fprintf(stderr, "cannot write the snapshot %s\n", outpath.c_str());
+                return false;
+            }
             qd->wt = raiseweight(qd->wt);
             E = qd->calcrmsdenergy(mp, L);
         }

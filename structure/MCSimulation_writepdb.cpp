@@ -2,6 +2,7 @@
 // chosen by an option number. Every value is checked against its columns
 // before the file is opened, so a refused model leaves no partial file.
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "chain/chainrecords.h"
 #include "core/BasicFunc.h"
 #include "core/CommonPara.h"
+#include "core/fileio.h"
+#include "core/outfiles.h"
 #include "structure/MCSimulation.h"
 
 namespace {
@@ -127,6 +130,9 @@ bool fits4(int v) { return v >= -999 && v <= 9999; }
 // A letter for a one-character column: NUL prints as a blank.
 char col(char c) { return c == '\0' ? ' ' : c; }
 
+// Insertion code for column 27: a printable letter or digit, else a blank.
+char icodecol(char c) { return std::isgraph(static_cast<unsigned char>(c)) ? c : ' '; }
+
 const char* resname(BasicFunc& bf, char letter)
 {
     int aa = bf.aminoid(letter);
@@ -174,7 +180,11 @@ int writemodel(const point3f* chain, int n, const int* resnum, const char* path,
         return 0;
     }
 
-    FILE* fp = std::fopen(path, mode == 0 ? "w" : "a");
+    // A new file is written under a temporary name and renamed into place, so
+    // a run stopped while writing never leaves a partial model under path.
+    replacefile fresh;
+    fileptr appended;
+    FILE* fp = mode == 0 ? fresh.open(path) : (appended = openfile(path, "a")).get();
     if (!fp) {
         std::printf("cannot write file %s\n", path);
         return 0;
@@ -196,6 +206,8 @@ int writemodel(const point3f* chain, int n, const int* resnum, const char* path,
         const char* rname = resname(bf, p.aaa);
         if (option == 0) rname = aad3[(p.aaind >= 0 && p.aaind <= 19) ? p.aaind : 5];
         const char* sname = resname(bf, p.aasrc);
+        // Input numbers carry their insertion codes; numbers 1..n need none.
+        const char ic = resnum ? icodecol(p.icode) : ' ';
         // Label: the first five characters of name, blanks after its end.
         char label[5];
         bool ended = false;
@@ -208,21 +220,21 @@ int writemodel(const point3f* chain, int n, const int* resnum, const char* path,
             const float* x = coords(p, a.role);
             serial++;
             if (option == 0) {
-                put(std::fprintf(fp, "ATOM  %5d %c%c%c%c %c%c%c %c%4d    %8.3f%8.3f%8.3f\n", serial,
+                put(std::fprintf(fp, "ATOM  %5d %c%c%c%c %c%c%c %c%4d%c   %8.3f%8.3f%8.3f\n", serial,
                                  a.name[0], a.name[1], a.name[2], a.name[3], rname[0], rname[1],
-                                 rname[2], ' ', num, x[0], x[1], x[2]));
+                                 rname[2], ' ', num, ic, x[0], x[1], x[2]));
             } else if (option == 71) {
                 put(std::fprintf(fp,
-                                 "ATOM  %5d %c%c%c%c %c%c%c %c%4d    %8.3f%8.3f%8.3f  1.00  0.00      "
+                                 "ATOM  %5d %c%c%c%c %c%c%c %c%4d%c   %8.3f%8.3f%8.3f  1.00  0.00      "
                                  "S_00 %3d\n",
                                  serial, a.name[0], a.name[1], a.name[2], a.name[3], rname[0],
-                                 rname[1], rname[2], ' ', num, x[0], x[1], x[2], k));
+                                 rname[1], rname[2], ' ', num, ic, x[0], x[1], x[2], k));
             } else {
                 put(std::fprintf(fp,
-                                 "ATOM  %5d %c%c%c%c %c%c%c %c%4d    %8.3f%8.3f%8.3f %4d %c%c%c "
+                                 "ATOM  %5d %c%c%c%c %c%c%c %c%4d%c   %8.3f%8.3f%8.3f %4d %c%c%c "
                                  "%c%c%c%c%c %c%c%c\n",
                                  serial, a.name[0], a.name[1], a.name[2], a.name[3], rname[0],
-                                 rname[1], rname[2], ' ', num, x[0], x[1], x[2], p.resind, sname[0],
+                                 rname[1], rname[2], ' ', num, ic, x[0], x[1], x[2], p.resind, sname[0],
                                  sname[1], sname[2], label[0], label[1], label[2], label[3],
                                  label[4], col(p.sspred), col(p.stype),
                                  col(p.sshb)));
@@ -231,7 +243,12 @@ int writemodel(const point3f* chain, int n, const int* resnum, const char* path,
     }
     put(std::fprintf(fp, option == 71 ? "TER\n" : "TER\nENDMDL\n"));
     if (std::ferror(fp)) ok = false;
-    if (std::fclose(fp) != 0) ok = false;
+    if (mode == 0) {
+        if (!ok) fresh.discard();
+        else if (!fresh.commit()) ok = false;
+    } else if (std::fclose(appended.release()) != 0) {
+        ok = false;
+    }
     if (!ok) {
         std::printf("write error %s\n", path);
         return 0;

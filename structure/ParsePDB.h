@@ -57,6 +57,13 @@ public:
     // id; 79: every atom of sTab4 by atom id.
     void extractbb(int model, int chain, int type);
 
+    // Leaves out of bb the HETATM residues that are no amino acid (ions,
+    // waters, ligands): a HETATM residue stays when its name is a residue of
+    // aad3 (XAA excepted) or a common modified amino acid (MSE, SEP, ...), or
+    // when it has N, CA and C. Rebuilds numfullbb, maxresno and resnoind and
+    // drops dih. Returns the number of residues left out.
+    int dropheteros();
+
     // Rebuilds dih for the current bb: type 1 (CA trace) or 3 (backbone).
     void calcdihedral(int type);
 
@@ -152,6 +159,11 @@ public:
     // maxresno + 1001 entries: entry resno + 1000 is the index of the residue
     // with that number, -1 none (numbers -1000 .. maxresno).
     std::int32_t* resnoind;
+
+    // Line number (1-based) of the first atom line of the last load whose
+    // coordinates are not finite; 0 when there is none. loadpdb refuses such
+    // a file.
+    std::int32_t nonfiniteline;
 
 private:
     // Record handlers of dealline, by topic.

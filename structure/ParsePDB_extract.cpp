@@ -265,3 +265,65 @@ void ParsePDB::calcdihedral(int type)
         }
     }
 }
+
+namespace {
+
+// Modified amino acids that files commonly write as HETATM residues; a
+// HETATM residue with N, CA and C is taken as an amino acid too.
+const char* const kModifiedAminoAcids[] = {
+    "MSE", "SEP", "TPO", "PTR", "HYP", "MLY", "M3L", "KCX", "LLP", "CSO", "CSD", "CSS",
+    "CME", "OCS", "CGU", "PCA", "ABA", "AIB", "NLE", "MLE", "MVA", "SAR", "DAL", "TYS",
+    "ALY", "CAS", "CXM", "FME", "HIC", "MEN", "SMC", "TRQ", "UNK", "PYL"};
+
+bool aminoacidname(const char* resname, int aaind)
+{
+    // Standard residues, XLE, ASX, GLX and SEC by their index.
+    if (aaind >= 0 && aaind <= 22) return true;
+    if (aaind == 25) return true;
+    for (const char* name : kModifiedAminoAcids)
+        if (std::strncmp(resname, name, 3) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+int ParsePDB::dropheteros()
+{
+    if (numbb <= 0 || bb == nullptr) return 0;
+    size_t kept = 0;
+    for (size_t r = 0; r < bbstore.size(); ++r) {
+        const boneinfo& res = bbstore[r];
+        const atom& first = atoms[res.start];
+        // N, CA and C among its atoms, whatever the extraction type kept.
+        bool n = false, ca = false, c = false;
+        for (int k = res.start; k <= res.end; ++k) {
+            n = n || atoms[k].atype == 2;
+            ca = ca || atoms[k].atype == 0;
+            c = c || atoms[k].atype == 1;
+        }
+        bool polymer = n && ca && c;
+        bool drop = first.rectype == 2 && !polymer && !aminoacidname(first.resname, first.aaind);
+        if (!drop) bbstore[kept++] = res;
+    }
+    const int dropped = numbb - static_cast<int>(kept);
+    if (dropped == 0) return 0;
+    bbstore.resize(kept);
+    numbb = static_cast<int>(kept);
+    numfullbb = 0;
+    for (const boneinfo& r : bbstore)
+        if (r.indbb[0] >= 0 && r.indbb[1] >= 0 && r.indbb[2] >= 0 && r.indbb[3] >= 0) ++numfullbb;
+    // The angle table described the old residue list.
+    dihstore.clear();
+    dih = nullptr;
+    maxresno = 0;
+    for (const boneinfo& r : bbstore)
+        if (r.resno > maxresno) maxresno = r.resno;
+    resnostore.assign(static_cast<size_t>(maxresno) + 1001, -1);
+    for (int r = 0; r < numbb; ++r) {
+        int no = bbstore[static_cast<size_t>(r)].resno;
+        if (no >= -1000) resnostore[static_cast<size_t>(no + 1000)] = r;
+    }
+    bb = bbstore.empty() ? nullptr : bbstore.data();
+    resnoind = resnostore.data();
+    return dropped;
+}

@@ -3,6 +3,7 @@
 
 #include "structure/ParsePDB.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,7 @@ ParsePDB::ParsePDB()
     resnoind = nullptr;
     segfull = false;
     numshortatom = 0;
+    nonfiniteline = 0;
 }
 
 ParsePDB::~ParsePDB() = default;
@@ -177,6 +179,7 @@ void ParsePDB::resetfile()
     afterter = false;
     segfull = false;
     numshortatom = 0;
+    nonfiniteline = 0;
     resetresidues();
     syncpointers();
 }
@@ -246,10 +249,16 @@ int ParsePDB::loadpdb(const char* path)
     // once: repeated TER or atom lines count once.
     char buf[maxline + 1];
     std::string prev;
+    int lineno = 0;
     while (readline(fp.get(), buf, maxline + 1)) {
+        ++lineno;
         if (!prev.empty() && prev == buf) continue;
         prev = buf;
-        dealline(buf);
+        if (dealline(buf) == 17 && nonfiniteline == 0) {
+            const float* xyz = atomstore[static_cast<size_t>(numatom) - 1].xyz;
+            if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2]))
+                nonfiniteline = lineno;
+        }
     }
     fp.reset();
 
@@ -261,6 +270,12 @@ int ParsePDB::loadpdb(const char* path)
     // before their coordinates is reported as not read; what was read stays.
     if (numatom == 0) {
         std::printf("no atoms in PDB file %s\n", path);
+        return 0;
+    }
+    // NaN or infinite coordinates (or numbers beyond the float range) would
+    // reach every distance and energy computed from the model.
+    if (nonfiniteline > 0) {
+        std::printf("PDB file %s line %d: coordinates are not finite\n", path, nonfiniteline);
         return 0;
     }
     if (numshortatom > 0) {

@@ -1,6 +1,10 @@
-// The main-chain refinement run, called in process with small time limits.
+// The main-chain refinement run, called in process. Runs are stopped by a
+// cycle count (or end by their rejection limit), never by processor time, so
+// they do the same on any machine.
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,14 +26,15 @@ struct runoutput {
     std::string out, err;
 };
 
+// hours -1: the 24-hour default, which a test never reaches.
 runoutput runpipeline(const std::string& dir, const std::string& bin, const char* ini,
-                      const char* ref, int seed, double hours)
+                      const char* ref, int seed, int maxcycles)
 {
     runoutput r;
     SubFunction sf;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    r.done = sf.refinemainchain(dir.c_str(), bin.c_str(), ini, ref, seed, hours);
+    r.done = sf.refinemainchain(dir.c_str(), bin.c_str(), ini, ref, seed, -1.0, maxcycles);
     std::fflush(stdout);
     r.out = testing::internal::GetCapturedStdout();
     r.err = testing::internal::GetCapturedStderr();
@@ -155,22 +160,24 @@ protected:
 
 TEST_F(RefineMainChain, RefinesRealChainTowardsReferenceAndWritesSuperposedModel)
 {
+    const int kCycles = 3000;
     put("2drp1_start.pdb", "start.pdb");
     put("2drp1_native.pdb", "native.pdb");
-    runoutput r = runpipeline(dir, kbdir(), "start.pdb", "native.pdb", 5, 0.002);
+    runoutput r = runpipeline(dir, kbdir(), "start.pdb", "native.pdb", 5, kCycles);
     ASSERT_TRUE(r.done) << r.err;
     EXPECT_EQ(r.err, "");
 
-    // Setting line: 34 residues, 30,000,000 / 34 cycles, 34 x 1000 rejections, 0.002 h.
+    // Setting line: 34 residues, the cycles asked (fewer than 30,000,000 / 34),
+    // 34 x 1000 rejections, the default of 24 hours.
     std::vector<std::string> setting = lineswith(r.out, "setting seq");
     ASSERT_EQ(setting.size(), 1u);
-    EXPECT_EQ(setting[0], "setting seq   34 cycle     882352 cutnum    34000 time    0.002");
+    EXPECT_EQ(setting[0], "setting seq   34 cycle       3000 cutnum    34000 time   24.000");
     EXPECT_EQ(lineswith(r.out, "loading library files").size(), 1u);
     EXPECT_TRUE(lineswith(r.out, "only backbone").empty());
 
     // Snapshot lines: every 200th acceptance, in their exact format.
     std::vector<std::string> snaps = lineswith(r.out, "doing cycle");
-    ASSERT_FALSE(snaps.empty()) << "no 200th accepted move within the time limit";
+    ASSERT_FALSE(snaps.empty()) << "no 200th accepted move within the cycles";
     int lastcycle = -1;
     for (size_t k = 0; k < snaps.size(); k++) {
         EXPECT_EQ(snaps[k], reformatsnapshot(snaps[k]));
@@ -232,7 +239,7 @@ TEST_F(RefineMainChain, CaTraceIsRebuiltWrittenAndRefined)
 {
     put("2drp1_ca.pdb", "ca.pdb");
     put("2drp1_native.pdb", "native.pdb");
-    runoutput r = runpipeline(dir, kbdir(), "ca.pdb", "native.pdb", 11, 0.0005);
+    runoutput r = runpipeline(dir, kbdir(), "ca.pdb", "native.pdb", 11, 300);
     ASSERT_TRUE(r.done) << r.err;
     EXPECT_EQ(lineswith(r.out, "only backbone, add main chain now").size(), 1u);
 
@@ -288,7 +295,7 @@ TEST_F(RefineMainChain, FailuresReportOneLineAndWriteNothing)
     const std::vector<std::string> before = listdir(dir);
     const std::string refbytes = readfile(dir + "/mcstart2.pdb");
     for (const auto& c : cases) {
-        runoutput r = runpipeline(dir, c.emptybin ? emptykb : kbdir(), c.ini, c.ref, 1, 0.001);
+        runoutput r = runpipeline(dir, c.emptybin ? emptykb : kbdir(), c.ini, c.ref, 1, 100);
         EXPECT_FALSE(r.done) << c.what;
         std::vector<std::string> errlines = splitlines(r.err);
         EXPECT_EQ(errlines.size(), 1u) << c.what << ": " << r.err;
@@ -298,15 +305,30 @@ TEST_F(RefineMainChain, FailuresReportOneLineAndWriteNothing)
     EXPECT_EQ(readfile(dir + "/mcstart2.pdb"), refbytes);
 }
 
-TEST_F(RefineMainChain, UnreadableReferenceIsReplacedByTheStartingModel)
+TEST_F(RefineMainChain, MisspeltReferenceIsAnnouncedAndTheStartingModelRestrains)
 {
-    put("short_start.pdb", "start.pdb");
-    runoutput r = runpipeline(dir, kbdir(), "start.pdb", "absent.pdb", 2, 0.0003);
+    // The same run twice: once with a reference name that matches no file,
+    // once with the starting model named as the reference.
+    put("2drp1_start.pdb", "start.pdb");
+    put("2drp1_native.pdb", "native.pdb");
+    runoutput r = runpipeline(dir, kbdir(), "start.pdb", "natvie.pdb", 2, 400);
     ASSERT_TRUE(r.done) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "reference model " + dir + "/natvie.pdb cannot be read; restraining to "
+                     "the starting model " + dir + "/start.pdb\n");
     EXPECT_EQ(lineswith(r.out, "setting seq").size(), 1u);
+    const std::string misspelt = readfile(dir + "/mcstart.pdb");
     EXPECT_EQ(residuenumbers(dir + "/mcstart.pdb"), residuenumbers(dir + "/start.pdb"));
-    EXPECT_EQ(listdir(dir), (std::vector<std::string>{"mcstart.pdb", "start.pdb"}));
+    EXPECT_EQ(listdir(dir), (std::vector<std::string>{"mcstart.pdb", "native.pdb", "start.pdb"}));
+
+    runoutput self = runpipeline(dir, kbdir(), "start.pdb", "start.pdb", 2, 400);
+    ASSERT_TRUE(self.done) << self.err;
+    EXPECT_EQ(self.err, "");
+    EXPECT_EQ(readfile(dir + "/mcstart.pdb"), misspelt);
+
+    // The real reference gives another run.
+    runoutput native = runpipeline(dir, kbdir(), "start.pdb", "native.pdb", 2, 400);
+    ASSERT_TRUE(native.done) << native.err;
+    EXPECT_NE(readfile(dir + "/mcstart.pdb"), misspelt);
 }
 
 TEST_F(RefineMainChain, OneResidueRunEndsByRejectionsWithZeroTerms)
@@ -318,15 +340,133 @@ TEST_F(RefineMainChain, OneResidueRunEndsByRejectionsWithZeroTerms)
     for (const std::string& line : lines)
         if (line.size() > 26 && line.compare(22, 4, " 103") == 0) std::fprintf(fp, "%s\n", line.c_str());
     std::fclose(fp);
-    runoutput r = runpipeline(dir, kbdir(), "one.pdb", "one.pdb", 3, 0.001);
+    runoutput r = runpipeline(dir, kbdir(), "one.pdb", "one.pdb", 3, -1);
     ASSERT_TRUE(r.done) << r.err;
     EXPECT_EQ(lineswith(r.out, "setting seq")[0],
-              "setting seq    1 cycle   30000000 cutnum     1000 time    0.001");
+              "setting seq    1 cycle   30000000 cutnum     1000 time   24.000");
     modelheader h = readheader(dir + "/mcone.pdb");
     EXPECT_EQ(h.n, 1);
     ASSERT_EQ(h.terms.size(), 10u);
     EXPECT_EQ(h.energy, 0.0);
     for (double t : h.terms) EXPECT_EQ(t, 0.0);
+}
+
+// Residue number and insertion code of each residue of the run's chain.
+std::vector<std::string> residueids(const std::string& path)
+{
+    ParsePDB pdb;
+    std::vector<std::string> ids;
+    if (!pdb.loadpdb(path.c_str())) return ids;
+    pdb.extractbb(0, 0, 3);
+    for (int i = 0; i < pdb.numbb; i++) {
+        char ic = pdb.atoms[pdb.bb[i].start].icode;
+        ids.push_back(std::to_string(pdb.bb[i].resno) + (ic == ' ' ? "" : std::string(1, ic)));
+    }
+    return ids;
+}
+
+// The same through Bio.PDB (which merges two residues written with one number
+// and one insertion code); empty when Biopython is not installed.
+std::vector<std::string> biopythonids(const std::string& path, const std::string& scratch)
+{
+    const char* script =
+        "import sys\n"
+        "from Bio.PDB import PDBParser\n"
+        "s = PDBParser(QUIET=True).get_structure('m', sys.argv[1])\n"
+        "for r in next(s[0].get_chains()):\n"
+        "    print(str(r.id[1]) + r.id[2].strip())\n";
+    runresult r = runprogram({"/usr/bin/python3", "-c", script, path}, scratch);
+    return r.status == 0 ? splitlines(r.out) : std::vector<std::string>();
+}
+
+bool havebiopython()
+{
+    struct stat st;
+    return stat("/usr/bin/python3", &st) == 0 &&
+           runprogram({"/usr/bin/python3", "-c", "import Bio.PDB"}, "/tmp").status == 0;
+}
+
+// Largest distance between the N and C atoms of two models of one chain.
+double maxncshift(const std::string& a, const std::string& b)
+{
+    ParsePDB pa, pb;
+    if (!pa.loadpdb(a.c_str()) || !pb.loadpdb(b.c_str())) return 1e9;
+    pa.extractbb(0, 0, 3);
+    pb.extractbb(0, 0, 3);
+    double worst = 0;
+    for (int i = 0; i < std::min(pa.numbb, pb.numbb); i++)
+        for (int slot : {0, 2}) {
+            const float* x = pa.atoms[pa.bb[i].indbb[slot]].xyz;
+            const float* y = pb.atoms[pb.bb[i].indbb[slot]].xyz;
+            double d = std::sqrt((x[0] - y[0]) * (x[0] - y[0]) + (x[1] - y[1]) * (x[1] - y[1]) +
+                                 (x[2] - y[2]) * (x[2] - y[2]));
+            worst = std::max(worst, d);
+        }
+    return worst;
+}
+
+TEST_F(RefineMainChain, IonBeforeTerIsLeftOutAndTheMainChainIsKept)
+{
+    // 1A8O with a calcium line (atom CA, residue CA) before TER, and the same
+    // entry without it.
+    const std::string withion = put("1a8o_ion.pdb", "ion.pdb");
+    std::string noion;
+    for (const std::string& line : splitlines(readfile(withion)))
+        if (line.compare(0, 6, "HETATM") != 0 || line.compare(17, 3, " CA") != 0) noion += line + "\n";
+    {
+        std::FILE* fp = std::fopen((dir + "/noion.pdb").c_str(), "w");
+        std::fputs(noion.c_str(), fp);
+        std::fclose(fp);
+    }
+
+    // No cycle: the protein's own N and C come out as they went in.
+    runresult r = runrefine(dir, kbdir(), "ion.pdb", "ion.pdb", 4, 0);
+    ASSERT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(lineswith(r.out, "only backbone").empty());
+    EXPECT_EQ(lineswith(r.out, "setting seq")[0],
+              "setting seq   70 cycle          0 cutnum    70000 time   24.000");
+    std::vector<std::string> protein = residueids(dir + "/noion.pdb");
+    ASSERT_EQ(protein.size(), 70u);
+    EXPECT_EQ(residueids(dir + "/mcion.pdb"), protein);
+    EXPECT_LT(maxncshift(dir + "/mcion.pdb", dir + "/noion.pdb"), 0.01);
+
+    // A refinement with the ion is the refinement without it, byte for byte.
+    r = runrefine(dir, kbdir(), "ion.pdb", "ion.pdb", 4, 200);
+    ASSERT_EQ(r.status, 1) << r.err;
+    runresult plain = runrefine(dir, kbdir(), "noion.pdb", "noion.pdb", 4, 200);
+    ASSERT_EQ(plain.status, 1) << plain.err;
+    EXPECT_EQ(readfile(dir + "/mcion.pdb"), readfile(dir + "/mcnoion.pdb"));
+    EXPECT_EQ(listdir(dir),
+              (std::vector<std::string>{"ion.pdb", "mcion.pdb", "mcnoion.pdb", "noion.pdb"}));
+    if (havebiopython()) {
+        EXPECT_EQ(biopythonids(dir + "/mcion.pdb", dir), protein);
+    }
+}
+
+TEST_F(RefineMainChain, InsertionCodesAreWrittenSoNoTwoResiduesShareANumber)
+{
+    // 1TAW chain A: 184A before 184, 188A before 188, 221A before 221.
+    copyfile(std::string(REFINE_TESTDATA) + "/1taw_A.pdb", dir + "/taw.pdb");
+    runresult r = runrefine(dir, kbdir(), "taw.pdb", "taw.pdb", 9, 100);
+    ASSERT_EQ(r.status, 1) << r.err;
+    std::vector<std::string> input = residueids(dir + "/taw.pdb");
+    ASSERT_EQ(input.size(), 223u);
+    std::vector<std::string> output = residueids(dir + "/mctaw.pdb");
+    EXPECT_EQ(output, input);
+    EXPECT_NE(std::find(output.begin(), output.end(), "184A"), output.end());
+    // Column 27 holds the code; nothing else in the line moves.
+    int written = 0;
+    for (const std::string& line : lineswith(readfile(dir + "/mctaw.pdb"), "ATOM")) {
+        if (line.compare(22, 5, " 184A") != 0) continue;
+        EXPECT_EQ(line.substr(26, 4), "A   ");
+        EXPECT_EQ(line[34], '.');  // x still in columns 31-38 with three decimals
+        written++;
+    }
+    EXPECT_EQ(written, 4);  // N, CA, C, O
+    if (havebiopython()) {
+        EXPECT_EQ(biopythonids(dir + "/mctaw.pdb", dir), input);
+    }
 }
 
 TEST(SuperposeOnto, CarriesTheModelOntoTheStartingTrace)

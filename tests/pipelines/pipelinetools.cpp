@@ -12,6 +12,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "pipelines/SubFunction.h"
 #include "structure/ParsePDB.h"
 #include "structure/structrecords.h"
 
@@ -46,6 +49,22 @@ runresult runprogram(const std::vector<std::string>& argv, const std::string& sc
     return res;
 }
 
+runresult runrefine(const std::string& dir, const std::string& bin, const std::string& ini,
+                    const std::string& ref, int seed, int maxcycles)
+{
+    runresult r;
+    SubFunction sf;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    bool done = sf.refinemainchain(dir.c_str(), bin.c_str(), ini.c_str(), ref.c_str(), seed, -1.0,
+                                   maxcycles);
+    std::fflush(stdout);
+    r.out = testing::internal::GetCapturedStdout();
+    r.err = testing::internal::GetCapturedStderr();
+    r.status = done ? 1 : 2;
+    return r;
+}
+
 std::string maketempdir()
 {
     const char* base = std::getenv("TMPDIR");
@@ -59,7 +78,14 @@ std::string maketempdir()
 void cleardir(const std::string& dir)
 {
     if (dir.empty()) return;
-    for (const std::string& name : listdir(dir)) unlink((dir + "/" + name).c_str());
+    struct stat st;
+    for (const std::string& name : listdir(dir)) {
+        std::string path = dir + "/" + name;
+        if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            cleardir(path);
+        else
+            unlink(path.c_str());
+    }
     rmdir(dir.c_str());
 }
 

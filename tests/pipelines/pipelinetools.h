@@ -15,6 +15,13 @@ struct runresult {
 // standard output and error captured in files of scratchdir.
 runresult runprogram(const std::vector<std::string>& argv, const std::string& scratchdir);
 
+// SubFunction::refinemainchain called in process with the 24-hour default
+// and at most maxcycles cycles (-1: the run's own count); status is the exit
+// status the program would give (1 completed, 2 failed), out and err what the
+// run printed.
+runresult runrefine(const std::string& dir, const std::string& bin, const std::string& ini,
+                    const std::string& ref, int seed, int maxcycles);
+
 // A fresh directory under the system's temporary directory; removed by cleardir.
 std::string maketempdir();
 void cleardir(const std::string& dir);

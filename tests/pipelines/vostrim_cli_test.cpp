@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -64,8 +66,8 @@ TEST_F(VostrimCommandLine, WrongArgumentCountPrintsUsageAndTouchesNothing)
     for (const auto& args : argsets) {
         runresult r = vostrim(args);
         EXPECT_EQ(r.status, 2) << args.size() << " arguments";
-        EXPECT_EQ(r.out, kUsage);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, kUsage);
+        EXPECT_EQ(r.out, "");
         EXPECT_EQ(listdir(d), before);
     }
 }
@@ -104,6 +106,38 @@ TEST_F(VostrimCommandLine, FailedRunExitsWithTwoAndOneLine)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(splitlines(r.err).size(), 1u) << r.err;
     EXPECT_EQ(listdir(d), before);
+
+    // The same output reached through "./", and a coordinate that is not a number.
+    copyfile(d + "/native.pdb", d + "/mcstart.pdb");
+    std::string text = readfile(d + "/start.pdb");
+    text.replace(text.find("ATOM") + 30, 8, "     nan");
+    {
+        std::FILE* fp = std::fopen((d + "/nan.pdb").c_str(), "w");
+        std::fputs(text.c_str(), fp);
+        std::fclose(fp);
+    }
+    const std::vector<std::string> now = listdir(d);
+    const std::string refbytes = readfile(d + "/mcstart.pdb");
+    for (const char* ini : {"start.pdb", "nan.pdb"}) {
+        r = vostrim({d, kbdir(), ini, std::string(ini) == "nan.pdb" ? "native.pdb" : "./mcstart.pdb", "5"});
+        EXPECT_EQ(r.status, 2) << ini;
+        EXPECT_EQ(splitlines(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(listdir(d), now);
+    }
+    EXPECT_EQ(readfile(d + "/mcstart.pdb"), refbytes);
+}
+
+TEST_F(VostrimCommandLine, MisspeltReferenceCompletesWithItsWarning)
+{
+    if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
+    std::string d = shortrundir();
+    runresult r = vostrim({d, kbdir(), "start.pdb", "natvie.pdb", "5"});
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> err = splitlines(r.err);
+    ASSERT_EQ(err.size(), 1u) << r.err;
+    EXPECT_NE(err[0].find("natvie.pdb cannot be read; restraining to the starting model"),
+              std::string::npos);
+    EXPECT_EQ(listdir(d), (std::vector<std::string>{"mcstart.pdb", "native.pdb", "start.pdb"}));
 }
 
 }  // namespace

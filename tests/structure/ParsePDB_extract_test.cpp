@@ -266,6 +266,43 @@ TEST(ParsePDBExtract, ResiduesWithoutCaAndNucleotidesByType)
     EXPECT_EQ(q.bb[1].indbb[5], 5);  // the side-chain end of LEU is CD2
 }
 
+TEST(ParsePDBExtract, HeteroResiduesThatAreNoAminoAcidAreDropped)
+{
+    // 3P7M chain D: selenomethionines written as HETATM inside the chain, and
+    // waters. An ion (atom CA, residue CA) and a ligand atom named CA follow.
+    std::istringstream text(readfile(datafile("3p7m_D.pdb")));
+    std::string kept, line;
+    while (std::getline(text, line))
+        if (line.compare(0, 3, "TER") != 0 && line.compare(0, 3, "END") != 0) kept += line + "\n";
+    kept += atomline(90001, "CA  ", " CA", 'D', 901, 1, 2, 3, true) +
+            atomline(90002, " CA ", "LIG", 'D', 902, 4, 5, 6, true) +
+            atomline(90003, " N  ", "LIG", 'D', 902, 4, 5, 7, true) + "TER\n";
+    scratchdir d;
+    writefile(d.file("ion.pdb"), kept);
+    ParsePDB plain, ion;
+    ASSERT_EQ(plain.loadpdb(datafile("3p7m_D.pdb").c_str()), 1);
+    ASSERT_EQ(ion.loadpdb(d.file("ion.pdb").c_str()), 1);
+    for (int type : {1, 3}) {
+        SCOPED_TRACE(type);
+        plain.extractbb(0, 0, type);
+        ion.extractbb(0, 0, type);
+        ASSERT_EQ(ion.numbb, plain.numbb + 2);
+        int mse = 0;
+        for (int r = 0; r < plain.numbb; r++)
+            if (plain.atoms[plain.bb[r].start].rectype == 2) mse++;
+        EXPECT_GT(mse, 0);
+        EXPECT_EQ(plain.dropheteros(), 0);  // MSE stays; waters have no CA
+        EXPECT_EQ(ion.dropheteros(), 2);
+        ASSERT_EQ(ion.numbb, plain.numbb);
+        for (int r = 0; r < plain.numbb; r++) EXPECT_EQ(ion.bb[r].resno, plain.bb[r].resno);
+        EXPECT_EQ(ion.numfullbb, plain.numfullbb);
+        EXPECT_EQ(ion.maxresno, plain.maxresno);
+        EXPECT_LT(ion.maxresno, 901);  // the index no longer reaches the ion
+        int last = plain.bb[plain.numbb - 1].resno;
+        EXPECT_EQ(ion.resnoind[last + 1000], plain.numbb - 1);
+    }
+}
+
 TEST(ParsePDBExtract, SlotRulesForHydrogensAndAlternates)
 {
     // Glycine with old-style names: HA slot takes "1HA"; with HA2/HA3 the later.

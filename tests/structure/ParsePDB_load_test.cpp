@@ -339,6 +339,16 @@ TEST(ParsePDBLoad, BadInputIsReportedWithTheFileName)
         {"truncated atom lines",
          "ATOM      1  N   ALA A   1      11.104  13.207\nATOM      2  CA  ALA A   1  \n",
          "atom lines that end before their coordinates"},
+        {"NaN coordinate",
+         "ATOM      1  N   ALA A   1      11.104  13.207   1.000\n"
+         "ATOM      2  CA  ALA A   1         nan  13.207   1.000\n",
+         "line 2: coordinates are not finite"},
+        {"infinite and overflowing coordinates after a repeated line",
+         "ATOM      1  N   ALA A   1      11.104  13.207   1.000\n"
+         "ATOM      1  N   ALA A   1      11.104  13.207   1.000\n"
+         "ATOM      2  CA  ALA A   1       1.000   1.000    -inf\n"
+         "ATOM      3  C   ALA A   1       1.000   1e+39   1.000\n",
+         "line 3: coordinates are not finite"},
     };
     for (const bad& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,50 @@
+#pragma once
+// Files a run writes: checks made before a run starts (an output never
+// replaces an input, an output can be written) and writing through a
+// temporary file in the same directory that is renamed into place, so a reader
+// never sees a half-written file under the final name.
+
+#include <cstdio>
+#include <string>
+
+#include "core/fileio.h"
+
+// True when both paths name one file: for two existing files the same device
+// and inode (so "./a.pdb", "dir/../a.pdb", hard links and symbolic links all
+// match "a.pdb"); otherwise the same canonical path (directory resolved, last
+// name compared).
+bool samefile(const std::string& a, const std::string& b);
+
+// Whether path can be written by replacing it: its directory exists, is a
+// directory and can be written into, and path itself is absent or a regular
+// file. On failure `why` (when given) receives a short reason
+// ("no such directory", "is a directory", ...).
+bool canreplace(const std::string& path, std::string* why = nullptr);
+
+// A file written under a temporary name in the directory of its final path
+// (a device or pipe that exists under the path is written in place).
+// open() creates the temporary file (permissions as a new file would get);
+// commit() closes it and renames it over the final path; a replacefile that
+// is destroyed without commit() removes its temporary file.
+class replacefile {
+public:
+    replacefile() = default;
+    ~replacefile();
+    replacefile(const replacefile&) = delete;
+    replacefile& operator=(const replacefile&) = delete;
+
+    // Null when the temporary file cannot be created.
+    FILE* open(const std::string& path);
+    // Closes and renames; false when a write, the close or the rename failed
+    // (the temporary file is removed then and the final path left as it was).
+    bool commit();
+    // Closes and removes the temporary file.
+    void discard();
+
+    FILE* get() const { return fp_.get(); }
+    const std::string& tempname() const { return temp_; }
+
+private:
+    fileptr fp_;
+    std::string path_, temp_;
+};

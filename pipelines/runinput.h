@@ -1,0 +1,34 @@
+#pragma once
+// Input and output checks shared by the refinement runs. Each function that
+// refuses something prints one line on standard error naming the file and
+// returns false (or `refused`); the run then stops before it writes anything.
+
+#include <string>
+#include <vector>
+
+class ParsePDB;
+
+// What became of a model file of a run.
+enum class modelread {
+    ok,          // read; pdb holds the run's chain
+    unreadable,  // could not be opened or holds no atoms (nothing printed on stderr)
+    refused,     // read but unusable; the reason is printed on stderr
+};
+
+// The chain a run works on: the first chain segment of the first model,
+// extracted with extractbb type `type` (1 CA only, 3 backbone), without the
+// HETATM residues that are no amino acid (ions, waters, ligands).
+void extractrunchain(ParsePDB& pdb, int type);
+
+// Reads a model of a run (role names it in messages: "starting model",
+// "reference model") and extracts its chain (type 3). Refused: coordinates
+// that are not finite (the line is named), no residue with a CA, or CA atoms
+// that all lie within 0.1 A of the first. When residues after the first chain
+// segment of the first model are left out (a TER inside the chain, further
+// chains, further models), one line on standard error says how many.
+modelread readrunmodel(ParsePDB& pdb, const std::string& path, const char* role);
+
+// Refuses an output that names the same file as an input (compared as files,
+// not as names) or that cannot be written (missing directory, a directory in
+// its place, a directory that cannot be written into).
+bool checkoutputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
