@@ -160,7 +160,7 @@ protected:
 
 TEST_F(RefineMainChain, RefinesRealChainTowardsReferenceAndWritesSuperposedModel)
 {
-    const int kCycles = 3000;
+    const int kCycles = 30000;
     put("2drp1_start.pdb", "start.pdb");
     put("2drp1_native.pdb", "native.pdb");
     runoutput r = runpipeline(dir, kbdir(), "start.pdb", "native.pdb", 5, kCycles);
@@ -171,7 +171,7 @@ TEST_F(RefineMainChain, RefinesRealChainTowardsReferenceAndWritesSuperposedModel
     // 34 x 1000 rejections, the default of 24 hours.
     std::vector<std::string> setting = lineswith(r.out, "setting seq");
     ASSERT_EQ(setting.size(), 1u);
-    EXPECT_EQ(setting[0], "setting seq   34 cycle       3000 cutnum    34000 time   24.000");
+    EXPECT_EQ(setting[0], "setting seq   34 cycle      30000 cutnum    34000 time   24.000");
     EXPECT_EQ(lineswith(r.out, "loading library files").size(), 1u);
     EXPECT_TRUE(lineswith(r.out, "only backbone").empty());
 
