@@ -238,6 +238,119 @@ public:
     distrec* distinfo;            // restraint list
 
     // ---- sequence-side readers: further members and methods ----
+    // -- predicted secondary structure, predictor outputs, sequence files and
+    // -- lists, solvent/torsion/turn predictions, side-chain torsion comparison
+    // Readers return 1, or 0 after one line when the file cannot be opened
+    // (members then unchanged). Readers to the end of a file count the rows
+    // that parse (a final newline, none, or trailing blank lines give the same
+    // records); fixed columns past the end of a line are absent. Paths are
+    // NUL-terminated strings.
+
+    // ss2 files: "# header", empty line, rows "%4d %c %c %7.3f%7.3f%7.3f".
+    int loadss2(const char* path);                 // sspred + coil weights
+    int loadss22(const char* path);                // sspred only
+    int loadss2(int n, const char* path);          // n rows; coil weights over seqnum
+    int loadss22(const char* path, ssef* out, int n);  // n rows into out
+    int writess2(const char* path);
+    void ss2ratio();
+    void normpss2();
+    void modifyss2();
+    // Segments (sselist, numsse) from the first n rows of an ss2 file, or
+    // from sspred; both build coil weights. genesse2: plain runs, no weights.
+    int genesse(int n, const char* path);
+    int genesse();
+    int genesse2(int n, const char* path);
+    void dssp2sse(int n, const sseinfo* dssp);
+    void getheadtail(int n, int* head, int* tail);
+    int getlongestH(int* start, int* end);         // 0, start = end = -1 when none
+    int getlongestH();
+
+    // Secondary-structure predictor outputs; each replaces sspred/numsspred.
+    int loadss2sable(const char* path);
+    int loadss2jufo(const char* path);
+    int loadss2preda(const char* path);
+    int loadss2simpa96(const char* path);
+    int loadss2dsc(const char* path);
+    int loadss2netsurfp(const char* path);
+    int loadss2esspred(const char* path);
+    int loadss2predator(const char* path);
+    int loadss2cdmfdmgorv(const char* path, int k);   // k 0..2
+    int loadss23(const char* path);
+    int loadss2profapssp2(const char* path, bool b);
+    int loadss2gorv(const char* path);
+    int loadss2yasspp(const char* path);
+    int loadss2porter(const char* path);
+    int loadss2ucisspro4(const char* path, bool b);
+    int loadss2jpred3(const char* path, int k);       // k 0..5
+    int loadss2gor4(const char* path);
+    int loadhoriz(const char* path);
+    int loadss2phd(const char* path);
+    int loadss2predpro(const char* path);
+    int loadss2cfssp(const char* path, bool b);
+
+    // Sequence files and chain lists. The pdblist readers set numlist (and
+    // numpdblist for the readpdblist family) to the list they install.
+    int loadpdbselect(const char* path);
+    int loadPISCES(const char* path);
+    int loadlist(const char* path);
+    int readpdblist(const char* path);
+    int readpdblist2(const char* path);
+    int readpdblist3(const char* path);
+    int readpdbchainlist(const char* path);
+    int readpdbchainlist2(const char* path);
+    int readpdbchainlist3(const char* path);
+    int readpdbchainlist22(const char* path);
+    int readbiolist(const char* path);
+    int loadlinecomm(const char* path, int* out, int n);
+    int selectbiolist(const char* biopath, const char* pcpath, const char* outpath);
+    int biounitdiff(const char* oldpath, const char* newpath, const char* outpath);
+    int loadsse(const char* path);
+    int fasta2seq(const char* path);
+    int writefasta(const char* path);
+
+    // Solvent accessibility, exposure, torsion and turn predictions.
+    int loadsas(const char* path);
+    int loadsas2(const char* path);
+    int loadsas3(const char* path);
+    int loadsas4(const char* path);
+    int loadsas2(const char* path, double* out, int n);
+    int loadsas3(const char* path, double* out, int n);
+    int loadsas3b(const char* path);
+    int loadsas3b(const char* path, double* out, int n);
+    int loadexp(const char* path);
+    int loadexp2(const char* path);
+    int loadsolseq(const char* path);
+    void emptysolseq(int n);
+    void scalpredsolve(const char* seq);
+    int loadphi(const char* path);
+    int loadpsi(const char* path);
+    int loadphi(const char* path, double* out, int n);
+    int loadpsi(const char* path, double* out, int n);
+    int loadspx(const char* path);
+    int loadturn(const char* path, bool b);
+    int loadturnp(const char* path);
+    int horiz2dat(const char* path);
+    double estalpha(double a, double b, double c);
+
+    // Per-chi counts of residues compared (out[0..4]) and agreeing within
+    // 40 degrees up to that chi (out[5..9]); residue k of b1 against b2.
+    void compairdof(int n, const boneinfo* b1, const atom* a1, const boneinfo* b2,
+                    const atom* a2, int* out);
+
+    int numcoilwtini = 0;         // entries in coilwtini
+    double* predsas = nullptr;    // relative solvent accessibility, 0..1
+    int numpredsas = 0;           // entries allocated in predsas
+    int numsas = 0;               // values after the accessibility readers and loadspx
+    int numexp = 0;               // values after loadexp and loadexp2
+    int* turnlist = nullptr;      // turn residues (0-based) or per-residue flags 1 / -1
+    int numturn = 0;
+    int numpdblist = 0;           // entries of pdblist after the readpdblist family
+    int numbiolist = 0;
+    char (*biolist)[100] = nullptr;  // entry names of a biological-unit list
+    int numpclist = 0;
+    pcentry* pclist = nullptr;    // chain list with dates and types
+
+
     // ---- profiles, alignment hits and homology filters ----
     // Readers return true on success and false after one message; a reader
     // given a missing file changes nothing. Every array they install is
@@ -418,4 +531,10 @@ public:
 private:
     // Helpers of the builders, shared by the main-chain and full-atom forms.
     void freesidechaintables();
+    // Frees the members of the prediction, list and turn readers.
+    void freeseqpredictions();
+    // Replaces sspred with the records given (numsspred = their count).
+    void setsspred(const ssef* recs, int n);
+    // Rebuilds coilwt and coilwtini from sspred over n residues.
+    void buildcoilwt(int n);
 };

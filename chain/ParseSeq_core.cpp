@@ -51,6 +51,25 @@ void freecube(T****& root, int a, int b, int c)
 
 }  // namespace
 
+// Members of the prediction, list and turn readers (seqdata/).
+void ParseSeq::freeseqpredictions()
+{
+    delete[] predsas;
+    predsas = nullptr;
+    numpredsas = numsas = numexp = 0;
+    delete[] turnlist;
+    turnlist = nullptr;
+    numturn = 0;
+    delete[] biolist;
+    biolist = nullptr;
+    numbiolist = 0;
+    delete[] pclist;
+    pclist = nullptr;
+    numpclist = 0;
+    numpdblist = 0;
+    numcoilwtini = 0;
+}
+
 ParseSeq::ParseSeq()
 {
     for (auto& slot : ca2ncbin) slot = nullptr;
@@ -162,6 +181,7 @@ void ParseSeq::freesidechaintables()
 
 ParseSeq::~ParseSeq()
 {
+    freeseqpredictions();
     freearray(seqdata);
     freearray(seqhead);
 

@@ -163,6 +163,7 @@ void ParseSeq::emptyss2(const char* sequence, int n)
     coilwt = n > 0 ? new double[n] : nullptr;
     coilwtini = n > 0 ? new double[n] : nullptr;
     numcoilwt = n;
+    numcoilwtini = n;
     for (int i = 0; i < n; i++) {
         coilwt[i] = i < n - 1 ? (double)sspred[i].pc + sspred[i + 1].pc : 0.0;
         coilwtini[i] = coilwt[i];

@@ -3,6 +3,7 @@
 // profile rows, alignment hits, template-chain lists and restraint lists.
 // Records that are stored in binary files have fixed sizes, checked below.
 
+#include <cstddef>
 #include <cstdint>
 
 // One residue's predicted secondary structure (16 bytes in binary files:
@@ -16,6 +17,9 @@ struct ssef {
     float pe;     // strand probability
 };
 static_assert(sizeof(ssef) == 16, "ssef is 16 bytes in binary files");
+static_assert(offsetof(ssef, aa) == 0 && offsetof(ssef, ss) == 1 && offsetof(ssef, pc) == 4 &&
+                  offsetof(ssef, ph) == 8 && offsetof(ssef, pe) == 12,
+              "ssef field offsets in binary files");
 
 // One residue's profile row (108 bytes in binary files).
 struct spdf {
@@ -24,12 +28,14 @@ struct spdf {
     float val[26];
 };
 static_assert(sizeof(spdf) == 108, "spdf is 108 bytes in binary files");
+static_assert(offsetof(spdf, aa) == 0 && offsetof(spdf, val) == 4, "spdf field offsets");
 
 // Second per-residue profile row (80 bytes in binary files).
 struct blastpdf {
     float val[20];
 };
 static_assert(sizeof(blastpdf) == 80, "blastpdf is 80 bytes in binary files");
+static_assert(offsetof(blastpdf, val) == 0, "blastpdf field offsets");
 
 // One alignment hit. The three aligned strings are owned by the hit's list
 // and freed by whoever frees the list.
@@ -52,6 +58,29 @@ struct hitinfo {
     char* qali;             // aligned query row
     char* mali;             // middle row
     char* sali;             // aligned subject row
+};
+
+// One residue of a DSSP assignment, as the caller of ParseSeq::dssp2sse
+// gives it; only the eight-state letter is read.
+struct sseinfo {
+    char ss;      // DSSP letter: H G I E B T S, blank for none
+};
+
+// One chain of a pclist file (chain list with dates and types). Each reader
+// fills the fields it names; the others stay zero.
+struct pcentry {
+    int32_t date[3];    // day, month, year (file columns 3-5)
+    int32_t ival[3];    // file columns 6-8
+    uint8_t type0;      // low byte of file column 10
+    float value;        // file column 11
+    int32_t count;      // file column 9
+    char code[8];       // file column 1, NUL-terminated; longer codes are cut
+    char chain;         // file column 2
+    uint8_t type1;      // low byte of file column 12
+    uint8_t type2;      // low byte of file column 13
+    int32_t extra;      // column 2 of a pclist3 file
+    int32_t length[2];  // file columns 15, 16
+    int32_t size;       // file column 14
 };
 
 // One template chain of a chain list.
