@@ -275,42 +275,6 @@ bool readthreshold(const std::string& word, double& thr)
     return std::sscanf(word.c_str(), "%lf", &thr) == 1;
 }
 
-// The template list of a control file: a culled chain list whose first line
-// is a header and whose lines give "name length" and, from column 27, three
-// real values. Names longer than pdbentry::name holds are cut with a message.
-bool readtemplatelist(ParseSeq& ps, const std::string& path)
-{
-    fileptr fp = openfile(path, "r");
-    if (!fp) {
-        std::printf("Error when load PISCES file %s\n", path.c_str());
-        return false;
-    }
-    std::string line;
-    readline(fp.get(), line);
-    std::vector<pdbentry> list;
-    while (readline(fp.get(), line)) {
-        std::vector<char> name(line.size() + 1);
-        int length = 0;
-        if (std::sscanf(line.c_str(), "%s %d", name.data(), &length) != 2) continue;
-        pdbentry e;
-        std::memset(&e, 0, sizeof e);
-        std::string n(name.data());
-        if (n.size() > sizeof e.name - 1) {
-            std::printf("chain name %s cut to %d characters\n", n.c_str(), (int)sizeof e.name - 1);
-            n.resize(sizeof e.name - 1);
-        }
-        std::memcpy(e.name, n.data(), n.size());
-        e.length = length;
-        if (line.size() > 27) std::sscanf(line.c_str() + 27, "%f %f %f", &e.r2, &e.r1, &e.r3);
-        list.push_back(e);
-    }
-    delete[] ps.pdblist;
-    ps.pdblist = new pdbentry[list.size() + 1]();
-    if (!list.empty()) std::memcpy(ps.pdblist, list.data(), sizeof(pdbentry) * list.size());
-    ps.numlist = (int)list.size();
-    return true;
-}
-
 }  // namespace
 
 void ParseSeq::calchomo(const char* query, const char* dir, double thr, const char* out)
@@ -344,7 +308,7 @@ void ParseSeq::calchomoseq()
 {
     std::vector<std::string> w;
     if (!readcontrol("init1.para", w, 7)) return;
-    if (!readtemplatelist(*this, w[2])) return;
+    if (!loadPISCES(w[2].c_str())) return;
     searchfilter(*this, w[4], w[0], w[1], w[5], w[6].c_str(), true);
 }
 
@@ -354,7 +318,7 @@ void ParseSeq::calchomo()
     if (!readcontrol("init2.para", w, 6)) return;
     double thr = 0.3;
     if (!readthreshold(w[4], thr)) thr = 0.3;
-    if (!readtemplatelist(*this, w[1])) return;
+    if (!loadPISCES(w[1].c_str())) return;
     if (!safename(w[3], "directory", true, false)) return;
     pertemplate(*this, w[2], w[3], ".fasta", w[0], "0", thr, w[5].c_str(), ".alig", 6, 20);
 }
@@ -368,7 +332,7 @@ void ParseSeq::calchomostru()
         std::printf("no threshold in init3.para\n");
         return;
     }
-    if (!readtemplatelist(*this, w[1])) return;
+    if (!loadPISCES(w[1].c_str())) return;
     pertemplate(*this, w[2], w[3], ".pdb", w[0], nullptr, thr, w[5].c_str(), ".talig", 12, 43);
 }
 
@@ -381,6 +345,6 @@ void ParseSeq::calchomomusstru()
         std::printf("no threshold in init4.para\n");
         return;
     }
-    if (!readtemplatelist(*this, w[2])) return;
+    if (!loadPISCES(w[2].c_str())) return;
     resultlistfilter(*this, w[3], w[0], w[1], thr, w[6].c_str(), "no muster file %s\n", true);
 }
