@@ -260,6 +260,8 @@ struct placementcache {
     placement done[1 << kPlaceBits];
 };
 
+thread_local uint64_t placementnotes = 0;
+
 // One cache per thread, made on first use (about 700 KB).
 placementcache& cachefor()
 {
@@ -375,6 +377,7 @@ bool BasicFunc::tor2pos22(float xa, float ya, float za, float xb, float yb, floa
         // The frame is moved by adjustframe, which decides the same way.
         if (adjustframe(*this, pa, &pb, pc)) {
             std::printf("make adjustment tor2pos22\n");
+            placementnotes++;
             clean = false;
         }
         a = minu(pa, pb);
@@ -400,6 +403,7 @@ bool BasicFunc::tor2pos22(float xa, float ya, float za, float xb, float yb, floa
     if (lm < 1e-40 || lc < 1e-40) {
         std::printf("wrong in tor2pos22 [%f %f %f] [%f %f %f] [%f %f %f]\n",
                     pa.x, pa.y, pa.z, pb.x, pb.y, pb.z, pc.x, pc.y, pc.z);
+        placementnotes++;
         *xd = xc;
         *yd = yc;
         *zd = zc;
@@ -427,6 +431,8 @@ bool BasicFunc::tor2pos22(float xa, float ya, float za, float xb, float yb, floa
     }
     return true;
 }
+
+uint64_t BasicFunc::tor2pos22notes() { return placementnotes; }
 
 bool BasicFunc::tor2pos2(float xa, float ya, float za, float xb, float yb, float zb,
                          float xc, float yc, float zc, float tor, float len, float ang,

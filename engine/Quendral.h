@@ -286,4 +286,18 @@ private:
 
     void clashpair(int lo, int hi, int* close);
     int clashpublish(int n, double* overlap, int close, int stretched);
+
+    // ---- incremental evaluation (Quendral_cache.cpp) ----
+    // Atom completion of the last evaluated model: the residue records as they
+    // were completed, valid when every placement of them succeeded with the
+    // table compsgpos. A residue whose inputs (N, CA, C of it and its two
+    // neighbours, its and its successor's torsions, its type) are bitwise
+    // those of the record takes the record's derived atoms unchanged.
+    std::vector<point3f> compsnap;
+    std::vector<unsigned char> compchanged, compredo;
+    bool compready = false;
+    double**** compsgpos = nullptr;
+    // ParseSeq::tor2strsg(model, n, sgpos) with the same results, placing only
+    // the atoms of residues whose inputs changed since the last evaluation.
+    void completeatoms(point3f* model, int n);
 };
