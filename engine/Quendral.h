@@ -300,4 +300,21 @@ private:
     // ParseSeq::tor2strsg(model, n, sgpos) with the same results, placing only
     // the atoms of residues whose inputs changed since the last evaluation.
     void completeatoms(point3f* model, int n);
+
+    // Restraints grouped by 16 x 16 residue blocks (contblocks, in block
+    // order; contbi/contbj/contbd0/contbsg hold the restraints block by block,
+    // each block in restraint order). A block's sum depends only on the CA of
+    // its residues, so it is kept (blocksum) while their bits stay as they
+    // were at the last evaluation (restca); blockmoved flags the 16-residue
+    // groups with a CA that changed.
+    std::vector<contblock> contblocks;
+    std::vector<int32_t> contbi, contbj;
+    std::vector<double> contbd0, contbsg;
+    std::vector<double> blocksum;
+    std::vector<float> restca;
+    std::vector<double> restx, resty, restz;  // the same CA in double, x, y, z arrays
+    std::vector<unsigned char> blockmoved;
+    bool restready = false;
+    // Rebuilds the block form from initcont (after getinitcontact).
+    void buildcontblocks();
 };

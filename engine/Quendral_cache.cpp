@@ -4,8 +4,10 @@
 
 #include "engine/Quendral.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -63,4 +65,40 @@ void Quendral::completeatoms(point3f* model, int n)
     // with one is completed whole next time.
     compready = clean;
     compsgpos = sgpos;
+}
+
+void Quendral::buildcontblocks()
+{
+    const size_t count = initcont.size() < static_cast<size_t>(numcont) ? initcont.size()
+                                                                        : static_cast<size_t>(numcont);
+    // Restraints ordered by block (group of the lower residue, then of the
+    // higher), each block in restraint order.
+    std::vector<int32_t> order(count);
+    for (size_t k = 0; k < count; k++) order[k] = static_cast<int32_t>(k);
+    auto blockof = [&](int32_t k) {
+        const paainfo& r = initcont[static_cast<size_t>(k)];
+        int lo = r.mbin < r.count ? r.mbin : r.count;
+        int hi = r.mbin < r.count ? r.count : r.mbin;
+        return std::make_pair(lo / CONTBLOCK, hi / CONTBLOCK);
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return blockof(a) < blockof(b); });
+    contbi.resize(count);
+    contbj.resize(count);
+    contbd0.resize(count);
+    contbsg.resize(count);
+    contblocks.clear();
+    for (size_t t = 0; t < count; t++) {
+        const paainfo& r = initcont[static_cast<size_t>(order[t])];
+        contbi[t] = r.mbin;
+        contbj[t] = r.count;
+        contbd0[t] = r.mean;
+        contbsg[t] = r.sd;
+        std::pair<int, int> b = blockof(order[t]);
+        if (contblocks.empty() || contblocks.back().bi != b.first || contblocks.back().bj != b.second)
+            contblocks.push_back(contblock{b.first, b.second, static_cast<int32_t>(t), 0});
+        contblocks.back().count++;
+    }
+    blocksum.assign(contblocks.size(), 0.0);
+    restready = false;
 }

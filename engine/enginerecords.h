@@ -22,6 +22,19 @@ struct contrun {
     int32_t start;
 };
 
+// Residues per side of a restraint block.
+constexpr int CONTBLOCK = 16;
+
+// A block of restraints: those pairing a residue of group bi (residues
+// 16 bi .. 16 bi + 15) with one of group bj >= bi, stored at
+// start .. start+count-1 of the block arrays.
+struct contblock {
+    int32_t bi;
+    int32_t bj;
+    int32_t start;
+    int32_t count;
+};
+
 // One overlapping atom pair found by the clash term: residues lo < hi, atom
 // classes a (of lo) and b (of hi) as positions 0..5 in CA, N, C, O, CB,
 // centroid order, and the overlap in angstrom^2. The term sorts these by
