@@ -263,6 +263,12 @@ public:
     bool repairwindow(residueatoms* m, int from, int to, int maxsweeps);
     // ---- end main-chain Monte Carlo ----
 
+    // Drops what evaluations keep from the previous one (completed atoms,
+    // restraint block sums), so that the next evaluation computes everything.
+    // Results never depend on it; a caller that changes a lent table in place
+    // calls it.
+    void forgetcaches();
+
 private:
     // Evaluation scratch, sized by setinitialarray; an evaluation allocates
     // nothing once the buffers have reached their working size.

@@ -102,3 +102,9 @@ void Quendral::buildcontblocks()
     blocksum.assign(contblocks.size(), 0.0);
     restready = false;
 }
+
+void Quendral::forgetcaches()
+{
+    compready = false;
+    restready = false;
+}
