@@ -323,4 +323,11 @@ private:
     bool restready = false;
     // Rebuilds the block form from initcont (after getinitcontact).
     void buildcontblocks();
+
+    // The clash term's hits ordered by residue pair without a comparison
+    // sort: counts per lower residue, and the hits scattered by them.
+    std::vector<int> hitcount;
+    std::vector<clashhit> hitsorted;
+    // Orders clashhits by (lo, hi, a, b) into hitsorted.
+    void sortclashhits(int n);
 };

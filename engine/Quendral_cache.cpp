@@ -108,3 +108,32 @@ void Quendral::forgetcaches()
     compready = false;
     restready = false;
 }
+
+// Each residue pair is scored once and emits its hits together in (a, b)
+// order, so ordering by (lo, hi) with a stable method gives the order of
+// (lo, hi, a, b): a counting pass by lo, then a stable insertion by hi inside
+// each (short) run of one lo.
+void Quendral::sortclashhits(int n)
+{
+    const size_t m = clashhits.size();
+    if (hitcount.size() < static_cast<size_t>(n) + 1) hitcount.resize(static_cast<size_t>(n) + 1);
+    // Grows only together with clashhits.
+    if (hitsorted.capacity() < clashhits.capacity()) hitsorted.reserve(clashhits.capacity());
+    hitsorted.resize(m);
+    int* count = hitcount.data();
+    std::fill(count, count + n + 1, 0);
+    for (const clashhit& h : clashhits) count[h.lo + 1]++;
+    for (int r = 0; r < n; r++) count[r + 1] += count[r];
+    clashhit* out = hitsorted.data();
+    for (const clashhit& h : clashhits) out[count[h.lo]++] = h;
+    for (size_t k = 1; k < m; k++) {
+        if (out[k - 1].lo != out[k].lo || out[k - 1].hi <= out[k].hi) continue;
+        clashhit x = out[k];
+        size_t j = k;
+        while (j > 0 && out[j - 1].lo == x.lo && out[j - 1].hi > x.hi) {
+            out[j] = out[j - 1];
+            j--;
+        }
+        out[j] = x;
+    }
+}

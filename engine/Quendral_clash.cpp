@@ -85,14 +85,6 @@ contacthalf gethalf()
     return c;
 }
 
-bool clashhitless(const clashhit& x, const clashhit& y)
-{
-    if (x.lo != y.lo) return x.lo < y.lo;
-    if (x.hi != y.hi) return x.hi < y.hi;
-    if (x.a != y.a) return x.a < y.a;
-    return x.b < y.b;
-}
-
 // Slack added to every pair bound so that rounding never drops a pair that the
 // plain visit of all pairs would score (angstroms).
 constexpr double boundslack = 1e-3;
@@ -343,10 +335,10 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
                                 for (int t = e0; t < e1; t++) visit(s, t);
                         }
             }
-    std::sort(clashhits.begin(), clashhits.end(), clashhitless);
+    sortclashhits(n);
 
     double sum = 0.0;
-    for (const clashhit& h : clashhits) sum += h.overlap;
+    for (const clashhit& h : hitsorted) sum += h.overlap;
     int result = clashpublish(n, overlap, close, stretched);
     if (overlap) *overlap = sum;
     return result;
