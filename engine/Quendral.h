@@ -330,4 +330,27 @@ private:
     std::vector<clashhit> hitsorted;
     // Orders clashhits by (lo, hi, a, b) into hitsorted.
     void sortclashhits(int n);
+
+    // Incremental clash term. A residue pair's hits and its close-CA count
+    // depend only on the atoms of its two residues. The term keeps a base
+    // evaluation (the accepted model's: clashbase atoms, clashbasehits in
+    // order, closebase pairs); the pairs of residues whose six scored atoms
+    // are bitwise those of the base keep its hits, only pairs with a moved
+    // residue (clashmoved) are scored again, and the two ordered lists are
+    // merged. An evaluation becomes the base at once, or, for a Monte Carlo
+    // trial (intrial), when the trial is accepted (commitcaches).
+    std::vector<double> clashbase;
+    std::vector<clashhit> clashbasehits;
+    std::vector<int> closebase;
+    std::vector<unsigned char> clashmoved;
+    std::vector<clashhit> clashkept;
+    std::vector<int> closepairs;              // lo, hi of every pair with CA-CA below 3.6
+    bool clashready = false;
+    int clashn = 0;
+    bool intrial = false;
+    // Makes the clash term's last evaluation its base.
+    void commitcaches();
+    // Merges clashkept and hitsorted (both ordered, no pair in both) into
+    // hitsorted.
+    void mergeclashhits();
 };

@@ -107,6 +107,7 @@ void Quendral::forgetcaches()
 {
     compready = false;
     restready = false;
+    clashready = false;
 }
 
 // Each residue pair is scored once and emits its hits together in (a, b)
@@ -136,4 +137,33 @@ void Quendral::sortclashhits(int n)
         }
         out[j] = x;
     }
+}
+
+void Quendral::commitcaches()
+{
+    const size_t len = 18 * static_cast<size_t>(clashn);
+    if (clashbase.size() < len) clashbase.resize(len);
+    std::copy(clashatoms.begin(), clashatoms.begin() + static_cast<long>(len), clashbase.begin());
+    clashbasehits.swap(hitsorted);
+    closebase.swap(closepairs);
+    clashready = true;
+}
+
+void Quendral::mergeclashhits()
+{
+    const size_t a = clashkept.size(), b = hitsorted.size();
+    // clashhits is free here and becomes the merged list.
+    std::vector<clashhit>& out = clashhits;
+    if (out.capacity() < a + b) out.reserve(a + b);
+    out.resize(a + b);
+    size_t i = 0, j = 0, k = 0;
+    while (i < a && j < b) {
+        const clashhit& x = clashkept[i];
+        const clashhit& y = hitsorted[j];
+        if (x.lo < y.lo || (x.lo == y.lo && x.hi < y.hi)) out[k++] = clashkept[i++];
+        else out[k++] = hitsorted[j++];
+    }
+    while (i < a) out[k++] = clashkept[i++];
+    while (j < b) out[k++] = hitsorted[j++];
+    hitsorted.swap(out);
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/CommonPara.h"
 
@@ -182,7 +183,11 @@ void Quendral::clashpair(int lo, int hi, int* close)
                 clashflag[static_cast<size_t>(hi)] = 1;
             }
         }
-        if (a == 0 && std::sqrt(d2[0]) < 3.6) (*close)++;
+        if (a == 0 && std::sqrt(d2[0]) < 3.6) {
+            (*close)++;
+            closepairs.push_back(lo);
+            closepairs.push_back(hi);
+        }
     }
 }
 
@@ -207,6 +212,12 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
     }
     static const contacthalf half = gethalf();
 
+    // Residues whose scored atoms are bitwise those of the base evaluation
+    // keep the hits of their pairs with each other (see clashbase).
+    const size_t un = static_cast<size_t>(n);
+    if (clashmoved.size() < un) clashmoved.resize(un);
+    const bool reuse = clashready && clashn == n;
+    unsigned char* moved = clashmoved.data();
     double rhomax = 0.0;
     double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
     bool finite = true;
@@ -218,6 +229,7 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
             p[6 + a] = x[1];
             p[12 + a] = x[2];
         }
+        moved[i] = !reuse || std::memcmp(p, &clashbase[18 * static_cast<size_t>(i)], 18 * sizeof(double)) != 0;
         double rho = half.h[0];
         for (int a = 1; a < 6; a++) rho = std::max(rho, std::sqrt(sqdist(p, 0, p, a)) + half.h[a]);
         double* r = &clashrad[7 * static_cast<size_t>(i)];
@@ -238,8 +250,32 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
         }
         clashflag[i] = 0;
     }
-    clashhits.clear();
+    // The hit and pair lists trade storage by swapping: all are kept at the
+    // largest capacity any of them reached, so that none grows again.
+    {
+        size_t cap = std::max({clashhits.capacity(), hitsorted.capacity(), clashbasehits.capacity(),
+                               clashkept.capacity()});
+        for (std::vector<clashhit>* v : {&clashhits, &hitsorted, &clashbasehits, &clashkept})
+            if (v->capacity() < cap) v->reserve(cap);
+        size_t pcap = std::max(closepairs.capacity(), closebase.capacity());
+        if (closepairs.capacity() < pcap) closepairs.reserve(pcap);
+        if (closebase.capacity() < pcap) closebase.reserve(pcap);
+    }
+    // The hits and close pairs of pairs of unmoved residues, in order.
+    clashkept.clear();
+    closepairs.clear();
     int close = 0, stretched = 0;
+    if (reuse) {
+        for (const clashhit& h : clashbasehits)
+            if (!moved[h.lo] && !moved[h.hi]) clashkept.push_back(h);
+        for (size_t k = 0; k + 1 < closebase.size(); k += 2)
+            if (!moved[closebase[k]] && !moved[closebase[k + 1]]) {
+                closepairs.push_back(closebase[k]);
+                closepairs.push_back(closebase[k + 1]);
+            }
+    }
+    close = static_cast<int>(closepairs.size() / 2);
+    clashhits.clear();
 
     // Consecutive CA-CA links: stretched beyond 4.2 whatever their distance.
     for (int i = 0; i + 1 < n; i++) {
@@ -310,6 +346,7 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
     // Tests sorted entries s and t and scores the pair when it is in reach
     // (a non-finite reach, HUGE_VAL, puts every pair in reach).
     auto visit = [&](int s, int t) {
+        if (!moved[res[s]] && !moved[res[t]]) return;
         double bound = rho[s] + rho[t];
         double dx = x[s] - x[t], dy = y[s] - y[t], dz = z[s] - z[t];
         if (dx * dx + dy * dy + dz * dz < bound * bound || bound == HUGE_VAL)
@@ -336,9 +373,17 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
                         }
             }
     sortclashhits(n);
+    mergeclashhits();
+    clashn = n;
 
     double sum = 0.0;
-    for (const clashhit& h : hitsorted) sum += h.overlap;
+    for (const clashhit& h : hitsorted) {
+        sum += h.overlap;
+        clashflag[static_cast<size_t>(h.lo)] = 1;
+        clashflag[static_cast<size_t>(h.hi)] = 1;
+    }
+    // A trial's evaluation becomes the base only when the trial is accepted.
+    if (!intrial) commitcaches();
     int result = clashpublish(n, overlap, close, stretched);
     if (overlap) *overlap = sum;
     return result;

@@ -60,4 +60,5 @@ void Quendral::setinitialarray(int n)
     posweight.assign(un, 0);
     clashhits.clear();
     clashhits.reserve(64);
+    forgetcaches();
 }
