@@ -294,15 +294,18 @@ private:
     int clashpublish(int n, double* overlap, int close, int stretched);
 
     // ---- incremental evaluation (Quendral_cache.cpp) ----
-    // Atom completion of the last evaluated model: the residue records as they
-    // were completed, valid when every placement of them succeeded with the
-    // table compsgpos. A residue whose inputs (N, CA, C of it and its two
+    // Atom completion of the base evaluation (the accepted model's, see
+    // commitcaches): the residue records as they were completed, valid when
+    // every placement of them succeeded with the table compsgpos. A residue whose inputs (N, CA, C of it and its two
     // neighbours, its and its successor's torsions, its type) are bitwise
     // those of the record takes the record's derived atoms unchanged.
-    std::vector<point3f> compsnap;
+    std::vector<point3f> compsnap;            // base records
+    std::vector<point3f> compnew;             // records completed by the last evaluation
     std::vector<unsigned char> compchanged, compredo;
     bool compready = false;
-    double**** compsgpos = nullptr;
+    bool comppending = false, compclean = false;
+    double**** compsgpos = nullptr;           // table of the base records
+    double**** compnewsgpos = nullptr;        // table of the last evaluation
     // ParseSeq::tor2strsg(model, n, sgpos) with the same results, placing only
     // the atoms of residues whose inputs changed since the last evaluation.
     void completeatoms(point3f* model, int n);
@@ -317,8 +320,11 @@ private:
     std::vector<int32_t> contbi, contbj;
     std::vector<double> contbd0, contbsg;
     std::vector<double> blocksum;
-    std::vector<float> restca;
+    std::vector<float> restca;                // CA of the base evaluation
+    std::vector<float> restcur;               // CA of the last evaluation
     std::vector<double> restx, resty, restz;  // the same CA in double, x, y, z arrays
+    std::vector<double> blocknew;             // block sums of the last evaluation
+    bool restpending = false;
     std::vector<unsigned char> blockmoved;
     bool restready = false;
     // Rebuilds the block form from initcont (after getinitcontact).
@@ -348,8 +354,13 @@ private:
     bool clashready = false;
     int clashn = 0;
     bool intrial = false;
-    // Makes the clash term's last evaluation its base.
+    bool clashpending = false;
+    // Makes the last evaluation the base of every term (each part only when
+    // an evaluation is waiting for it).
     void commitcaches();
+    void commitcompletion();
+    void commitrestraint();
+    void commitclash();
     // Merges clashkept and hitsorted (both ordered, no pair in both) into
     // hitsorted.
     void mergeclashhits();

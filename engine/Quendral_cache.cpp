@@ -59,12 +59,39 @@ void Quendral::completeatoms(point3f* model, int n)
     const uint64_t notes = BasicFunc::tor2pos22notes();
     ps.tor2strsgsel(model, n, sgpos, redo, &clean);
     if (BasicFunc::tor2pos22notes() != notes) clean = false;
+    if (compnew.size() != un) compnew.assign(un, point3f{});
     for (int i = 0; i < n; i++)
-        if (redo[i]) compsnap[static_cast<size_t>(i)] = model[i];
+        if (redo[i]) compnew[static_cast<size_t>(i)] = model[i];
     // A failed placement prints its message on every evaluation, so a model
     // with one is completed whole next time.
-    compready = clean;
-    compsgpos = sgpos;
+    compclean = clean;
+    compnewsgpos = sgpos;
+    comppending = true;
+    if (!intrial) commitcompletion();
+}
+
+void Quendral::commitcompletion()
+{
+    if (!comppending) return;
+    comppending = false;
+    const size_t n = compnew.size();
+    if (compsnap.size() != n || compredo.size() != n) {
+        compready = false;
+        return;
+    }
+    for (size_t i = 0; i < n; i++)
+        if (compredo[i]) compsnap[i] = compnew[i];
+    compready = compclean;
+    compsgpos = compnewsgpos;
+}
+
+void Quendral::commitrestraint()
+{
+    if (!restpending) return;
+    restpending = false;
+    restca.swap(restcur);
+    blocksum.swap(blocknew);
+    restready = true;
 }
 
 void Quendral::buildcontblocks()
@@ -108,6 +135,7 @@ void Quendral::forgetcaches()
     compready = false;
     restready = false;
     clashready = false;
+    comppending = restpending = clashpending = false;
 }
 
 // Each residue pair is scored once and emits its hits together in (a, b)
@@ -141,6 +169,15 @@ void Quendral::sortclashhits(int n)
 
 void Quendral::commitcaches()
 {
+    commitcompletion();
+    commitrestraint();
+    commitclash();
+}
+
+void Quendral::commitclash()
+{
+    if (!clashpending) return;
+    clashpending = false;
     const size_t len = 18 * static_cast<size_t>(clashn);
     if (clashbase.size() < len) clashbase.resize(len);
     std::copy(clashatoms.begin(), clashatoms.begin() + static_cast<long>(len), clashbase.begin());

@@ -383,7 +383,8 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
         clashflag[static_cast<size_t>(h.hi)] = 1;
     }
     // A trial's evaluation becomes the base only when the trial is accepted.
-    if (!intrial) commitcaches();
+    clashpending = true;
+    if (!intrial) commitclash();
     int result = clashpublish(n, overlap, close, stretched);
     if (overlap) *overlap = sum;
     return result;

@@ -157,8 +157,9 @@ double blockrestraint(const double* x, const double* y, const double* z, const i
 }  // namespace
 
 // The restraints are summed block by block (16 x 16 residues, blocks in
-// order); a block whose residues' CA are bitwise those of the last evaluation
-// keeps its sum, so the result equals a full evaluation bit for bit.
+// order); a block whose residues' CA are bitwise those of the base
+// evaluation (the accepted model's) keeps its sum, so the result equals a
+// full evaluation bit for bit.
 double Quendral::energyinitcontact(point3f* model, int n)
 {
     if (numcont == 0) return 0.0;
@@ -171,29 +172,30 @@ double Quendral::energyinitcontact(point3f* model, int n)
     if (restca.size() != 3 * un) {
         // Sized once per chain length.
         restca.assign(3 * un, 0.0f);
+        restcur.assign(3 * un, 0.0f);
         restx.assign(un, 0.0);
         resty.assign(un, 0.0);
         restz.assign(un, 0.0);
         blockmoved.assign(static_cast<size_t>(groups), 1);
         restready = false;
     }
+    if (blocknew.size() != blocksum.size()) blocknew.assign(blocksum.size(), 0.0);
+    // Groups with a CA that differs from the base evaluation.
     unsigned char* moved = blockmoved.data();
-    if (!restready) std::memset(moved, 1, static_cast<size_t>(groups));
-    float* snap = restca.data();
+    std::memset(moved, restready ? 0 : 1, static_cast<size_t>(groups));
+    const float* base = restca.data();
+    float* cur = restcur.data();
     for (int i = 0; i < n; i++) {
         const float* p = model[i].ptca;
-        float* s = snap + 3 * i;
-        if (!restready || std::memcmp(p, s, 3 * sizeof(float)) != 0) {
-            moved[i / CONTBLOCK] = 1;
-            s[0] = p[0];
-            s[1] = p[1];
-            s[2] = p[2];
-            restx[static_cast<size_t>(i)] = p[0];
-            resty[static_cast<size_t>(i)] = p[1];
-            restz[static_cast<size_t>(i)] = p[2];
-        }
+        float* c = cur + 3 * i;
+        c[0] = p[0];
+        c[1] = p[1];
+        c[2] = p[2];
+        restx[static_cast<size_t>(i)] = p[0];
+        resty[static_cast<size_t>(i)] = p[1];
+        restz[static_cast<size_t>(i)] = p[2];
+        if (std::memcmp(c, base + 3 * i, 3 * sizeof(float)) != 0) moved[i / CONTBLOCK] = 1;
     }
-    restready = true;
     const double* x = restx.data();
     const double* y = resty.data();
     const double* z = restz.data();
@@ -201,12 +203,15 @@ double Quendral::energyinitcontact(point3f* model, int n)
     for (size_t b = 0; b < contblocks.size(); b++) {
         const contblock& c = contblocks[b];
         if (moved[c.bi] || moved[c.bj]) {
-            blocksum[b] = blockrestraint(x, y, z, contbi.data() + c.start, contbj.data() + c.start,
+            blocknew[b] = blockrestraint(x, y, z, contbi.data() + c.start, contbj.data() + c.start,
                                          contbd0.data() + c.start, contbsg.data() + c.start, c.count);
+        } else {
+            blocknew[b] = blocksum[b];
         }
-        sum += blocksum[b];
+        sum += blocknew[b];
     }
-    std::memset(moved, 0, static_cast<size_t>(groups));
+    restpending = true;
+    if (!intrial) commitrestraint();
     return wt * sum / numcont;
 }
 
