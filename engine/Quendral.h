@@ -361,6 +361,21 @@ private:
     void commitcompletion();
     void commitrestraint();
     void commitclash();
+    // Incremental hydrogen-bond term (energyhbondnhoc2): a helix window's
+    // result depends only on residues i-1..i+4, a sheet candidate's score only
+    // on i-1..i+1 and j-1..j+1 (their N, CA, C, O, H). Windows and candidates
+    // whose residues equal those of the base evaluation (hbbase) take the
+    // base's results (helixokbase/helixebase, bridgebase in visiting order);
+    // the partner bookkeeping always runs again in order.
+    std::vector<float> hbbase, hbcur;         // N, CA, C, O, H of every residue
+    std::vector<unsigned char> hbmoved;
+    std::vector<int> hbmovedbefore;
+    std::vector<unsigned char> helixokbase, helixoknew;
+    std::vector<double> helixebase, helixenew;
+    std::vector<bridgerec> bridgebase, bridgenew;
+    bool hbready = false, hbpending = false;
+    int hbn = 0;
+    void commithbond();
     // Merges clashkept and hitsorted (both ordered, no pair in both) into
     // hitsorted.
     void mergeclashhits();

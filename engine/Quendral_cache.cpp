@@ -135,7 +135,8 @@ void Quendral::forgetcaches()
     compready = false;
     restready = false;
     clashready = false;
-    comppending = restpending = clashpending = false;
+    hbready = false;
+    comppending = restpending = clashpending = hbpending = false;
 }
 
 // Each residue pair is scored once and emits its hits together in (a, b)
@@ -172,6 +173,18 @@ void Quendral::commitcaches()
     commitcompletion();
     commitrestraint();
     commitclash();
+    commithbond();
+}
+
+void Quendral::commithbond()
+{
+    if (!hbpending) return;
+    hbpending = false;
+    hbbase.swap(hbcur);
+    helixokbase.swap(helixoknew);
+    helixebase.swap(helixenew);
+    bridgebase.swap(bridgenew);
+    hbready = true;
 }
 
 void Quendral::commitclash()
