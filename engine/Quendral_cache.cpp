@@ -108,8 +108,11 @@ void Quendral::buildcontblocks()
         int hi = r.mbin < r.count ? r.count : r.mbin;
         return std::make_pair(lo / CONTBLOCK, hi / CONTBLOCK);
     };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t a, int32_t b) { return blockof(a) < blockof(b); });
+    // Ties keep restraint order (the index breaks them; no temporary buffer).
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        std::pair<int, int> x = blockof(a), y = blockof(b);
+        return x != y ? x < y : a < b;
+    });
     contbi.resize(count);
     contbj.resize(count);
     contbd0.resize(count);
