@@ -1,5 +1,6 @@
-// Whole main-chain refinement cycles on real chains of 108 (cytochrome c) and
-// 312 residues (lactate dehydrogenase), prepared as a vostrim run prepares its
+// Whole main-chain refinement cycles on real chains of 108 (cytochrome c),
+// 312 (lactate dehydrogenase) and 34 residues (2drp1, the short chain of the
+// pipeline tests), prepared as a vostrim run prepares its
 // model: perturbed starting model, native reference, knowledge base, seed 5.
 //
 // BM_RefineCycle: one cycle of the refinement loop (a Monte Carlo step, the
@@ -34,7 +35,7 @@
 
 namespace {
 
-const char* const kChains[] = {"d1cih", "1a5z"};
+const char* const kChains[] = {"d1cih", "1a5z", "2drp1"};
 const char* const kShapes[] = {"perturbed", "extended", "straight", "collapsed"};
 enum startshape { perturbed = 0, extended = 1, straight = 2, collapsed = 3 };
 
@@ -55,7 +56,7 @@ double cpuseconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 
 preparedrun* prepare(int which, int shape = perturbed)
 {
-    static std::unique_ptr<preparedrun> runs[2][4];
+    static std::unique_ptr<preparedrun> runs[3][4];
     if (shape < 0 || shape > 3) return nullptr;
     if (runs[which][shape]) return runs[which][shape].get();
     auto run = std::make_unique<preparedrun>();
@@ -152,7 +153,7 @@ void BM_RefineCycle(benchmark::State& state)
     state.counters["us_per_cycle"] = cycleseconds * 1e6;
     state.counters["cycle_over_energy"] = cycleseconds / run->energyseconds;
 }
-BENCHMARK(BM_RefineCycle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_RefineCycle)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 void BM_RefineShape(benchmark::State& state)
 {
@@ -183,7 +184,7 @@ void BM_RefineShape(benchmark::State& state)
     state.counters["us_per_cycle"] = cycleseconds * 1e6;
 }
 BENCHMARK(BM_RefineShape)
-    ->ArgsProduct({{0, 1}, {extended, straight, collapsed}})
+    ->ArgsProduct({{0, 1, 2}, {extended, straight, collapsed}})
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(3.0);
 
