@@ -352,7 +352,30 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
         if (dx * dx + dy * dy + dz * dz < bound * bound || bound == HUGE_VAL)
             clashpair(std::min(res[s], res[t]), std::max(res[s], res[t]), &close);
     };
-    for (long cx = 0; cx < dim[0]; cx++)
+    int movedcount = 0;
+    for (int i = 0; i < n; i++) movedcount += moved[i];
+    if (4 * movedcount < n) {
+        // Few moved residues (a local move): only pairs with a moved residue,
+        // from each moved entry to every entry of its own and the 26
+        // surrounding cells; a pair of two moved entries is taken from its
+        // lower entry. Otherwise every pair of neighbouring cells is visited
+        // and visit() passes over the pairs that keep their hits.
+        const long dyz = dim[1] * dim[2];
+        for (int s = 0; s < n; s++) {
+            if (!moved[res[s]]) continue;
+            const long c = cellof[static_cast<size_t>(res[s])];
+            const long cx = c / dyz, cy = (c / dim[2]) % dim[1], cz = c % dim[2];
+            for (long nx = cx - 1; nx <= cx + 1; nx++)
+                for (long ny = cy - 1; ny <= cy + 1; ny++)
+                    for (long nz = cz - 1; nz <= cz + 1; nz++) {
+                        if (nx < 0 || nx >= dim[0] || ny < 0 || ny >= dim[1] || nz < 0 || nz >= dim[2])
+                            continue;
+                        size_t d = static_cast<size_t>((nx * dim[1] + ny) * dim[2] + nz);
+                        for (int t = cellstart[d]; t < cellstart[d + 1]; t++)
+                            if (t != s && (!moved[res[t]] || t > s)) visit(s, t);
+                    }
+        }
+    } else for (long cx = 0; cx < dim[0]; cx++)
         for (long cy = 0; cy < dim[1]; cy++)
             for (long cz = 0; cz < dim[2]; cz++) {
                 size_t c = static_cast<size_t>((cx * dim[1] + cy) * dim[2] + cz);
