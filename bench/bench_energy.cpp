@@ -107,6 +107,19 @@ void BM_energyinitcontact(benchmark::State& state)
 }
 BENCHMARK(BM_energyinitcontact)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The restraint with nothing kept from the previous evaluation (every block
+// scored), the cost after a move that displaced the whole chain.
+void BM_energyinitcontactfull(benchmark::State& state)
+{
+    energysetup& s = setup(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        s.q->forgetcaches();
+        benchmark::DoNotOptimize(s.q->energyinitcontact(s.model.data(), s.n));
+    }
+    state.SetLabel(std::to_string(s.n) + " residues");
+}
+BENCHMARK(BM_energyinitcontactfull)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_energyhbondnhoc2(benchmark::State& state)
 {
     energysetup& s = setup(static_cast<int>(state.range(0)));

@@ -1,11 +1,17 @@
-// Whole main-chain refinement cycles on real chains of 108 (cytochrome c) and
-// 312 residues (lactate dehydrogenase), prepared as a vostrim run prepares its
+// Whole main-chain refinement cycles on real chains of 108 (cytochrome c),
+// 312 (lactate dehydrogenase) and 34 residues (2drp1, the short chain of the
+// pipeline tests), prepared as a vostrim run prepares its
 // model: perturbed starting model, native reference, knowledge base, seed 5.
 //
 // BM_RefineCycle: one cycle of the refinement loop (a Monte Carlo step, the
 // acceptance bookkeeping, and every 200th acceptance the weight raise and
 // rescoring; no file is written). Counters: cycles per second, microseconds
 // of CPU per cycle, and the ratio of one cycle to one full energy evaluation.
+// BM_RefineShape: the same cycle from other starting models of the same
+// chains (same native reference): 1 extended (phi -120, psi 130 everywhere),
+// 2 a straight CA trace (3.8 A steps on a line, main chain added from the CA
+// trace as for a CA-only input), 3 collapsed (the perturbed start shrunk to
+// 0.6 of its size about its centre).
 // BM_FullEnergy: one full main-chain energy evaluation of the same model
 // (repeated on an unchanged model, so the atom completion finds every
 // placement it made before; BM_MovedEnergy below evaluates fresh models).
@@ -29,7 +35,9 @@
 
 namespace {
 
-const char* const kChains[] = {"d1cih", "1a5z"};
+const char* const kChains[] = {"d1cih", "1a5z", "2drp1"};
+const char* const kShapes[] = {"perturbed", "extended", "straight", "collapsed"};
+enum startshape { perturbed = 0, extended = 1, straight = 2, collapsed = 3 };
 
 // One prepared run: the objects of a vostrim run up to its first cycle.
 struct preparedrun {
@@ -46,10 +54,11 @@ struct preparedrun {
 
 double cpuseconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-preparedrun* prepare(int which)
+preparedrun* prepare(int which, int shape = perturbed)
 {
-    static std::unique_ptr<preparedrun> runs[2];
-    if (runs[which]) return runs[which].get();
+    static std::unique_ptr<preparedrun> runs[3][4];
+    if (shape < 0 || shape > 3) return nullptr;
+    if (runs[which][shape]) return runs[which][shape].get();
     auto run = std::make_unique<preparedrun>();
     const std::string dir = std::string(REFINE_TESTDATA) + "/pipelines/";
     const std::string start = dir + kChains[which] + "_start.pdb";
@@ -69,9 +78,38 @@ preparedrun* prepare(int which)
     point3f* mp = run->model.data();
     mp[0].tor[0] = -360;
     mp[0].leng[0] = -1;
-    SubFunction::fillmodel(run->pdb, run->ps, mp, true);
+    const int L = run->L;
+    if (shape == straight) {
+        SubFunction::fillmodel(run->pdb, run->ps, mp, false);
+        for (int i = 0; i < L; i++) {
+            mp[i].ptca[0] = 3.8f * static_cast<float>(i);
+            mp[i].ptca[1] = 0.0f;
+            mp[i].ptca[2] = 0.0f;
+        }
+        if (!run->ps.ca2nc(mp, L)) return nullptr;
+    } else {
+        SubFunction::fillmodel(run->pdb, run->ps, mp, true);
+    }
+    if (shape == collapsed) {
+        double c[3] = {0, 0, 0};
+        for (int i = 0; i < L; i++)
+            for (int k = 0; k < 3; k++) c[k] += mp[i].ptca[k] / L;
+        for (int i = 0; i < L; i++)
+            for (int k = 0; k < 3; k++) {
+                mp[i].ptn[k] = static_cast<float>(c[k] + 0.6 * (mp[i].ptn[k] - c[k]));
+                mp[i].ptca[k] = static_cast<float>(c[k] + 0.6 * (mp[i].ptca[k] - c[k]));
+                mp[i].ptc[k] = static_cast<float>(c[k] + 0.6 * (mp[i].ptc[k] - c[k]));
+            }
+    }
     run->qd.wt = 5000;
     run->ps.str2tor(mp, run->L, 3);
+    if (shape == extended) {
+        for (int i = 1; i < L; i++) {
+            mp[i].tor[0] = 130.0f;
+            mp[i].tor[2] = 240.0f;
+        }
+        run->ps.tor2str(mp, L, 3);
+    }
     run->ps.tor2strsg(mp, run->L, run->ps.sgpos2);
     run->E = run->qd.calcrmsdenergy(mp, run->L);
     run->ps.calcstype(mp, run->L);
@@ -83,8 +121,8 @@ preparedrun* prepare(int which)
     for (int k = 0; k < reps; k++) benchmark::DoNotOptimize(run->qd.calcrmsdenergy(copy.data(), run->L));
     run->energyseconds = (cpuseconds() - t0) / reps;
     run->E = run->qd.calcrmsdenergy(mp, run->L);  // term slots of the current model again
-    runs[which] = std::move(run);
-    return runs[which].get();
+    runs[which][shape] = std::move(run);
+    return runs[which][shape].get();
 }
 
 void BM_RefineCycle(benchmark::State& state)
@@ -115,7 +153,40 @@ void BM_RefineCycle(benchmark::State& state)
     state.counters["us_per_cycle"] = cycleseconds * 1e6;
     state.counters["cycle_over_energy"] = cycleseconds / run->energyseconds;
 }
-BENCHMARK(BM_RefineCycle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_RefineCycle)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+void BM_RefineShape(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    const int shape = static_cast<int>(state.range(1));
+    preparedrun* run = prepare(which, shape);
+    if (!run) {
+        state.SkipWithError("test data missing or model not built");
+        return;
+    }
+    point3f* mp = run->model.data();
+    const double t0 = cpuseconds();
+    for (auto _ : state) {
+        double Enew = run->E;
+        int movetype = 0;
+        if (run->qd.mcfragsweepcom(mp, run->L, run->E, &Enew, &movetype)) {
+            run->eff++;
+            run->E = Enew;
+            if (run->eff % 200 == 0) {
+                run->qd.wt = SubFunction::raiseweight(run->qd.wt);
+                run->E = run->qd.calcrmsdenergy(mp, run->L);
+            }
+        }
+    }
+    const double cycleseconds = (cpuseconds() - t0) / static_cast<double>(state.iterations());
+    state.SetLabel(std::string(kChains[which]) + " " + std::to_string(run->L) + " residues " +
+                   kShapes[shape]);
+    state.counters["us_per_cycle"] = cycleseconds * 1e6;
+}
+BENCHMARK(BM_RefineShape)
+    ->ArgsProduct({{0, 1, 2}, {extended, straight, collapsed}})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(3.0);
 
 void BM_FullEnergy(benchmark::State& state)
 {

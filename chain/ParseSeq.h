@@ -56,6 +56,13 @@ public:
     // O, amide H, CB, side-chain centroid (from sgpos, or the fixed averages
     // when sgpos is null) and residue centre.
     bool tor2strsg(point3f* pts, int n, double**** sgpos);
+    // The same completion for the residues flagged in redo only (every
+    // derived atom of residue i is a function of N, CA, C of i-1..i+1, the
+    // torsions of i and i+1 and the residue type), in the order of the whole
+    // pass. *clean receives whether every placement, including the carbonyl
+    // O, succeeded.
+    bool tor2strsgsel(point3f* pts, int n, double**** sgpos, const unsigned char* redo,
+                      bool* clean);
     // O, amide H and CB only.
     bool tor2strsg(point3f* pts, int n);
     // Alternative centroid rule (Gly and Ala on CA, sglatavg2 fallback).

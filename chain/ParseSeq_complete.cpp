@@ -139,6 +139,57 @@ bool completesg(BasicFunc& bf, R* pts, int n, double**** sgpos)
     return ok;
 }
 
+// completesg for the residues flagged in redo, phase by phase in the same
+// order, so that the messages of failed placements come in the same order.
+bool completesgsel(BasicFunc& bf, point3f* pts, int n, double**** sgpos, const unsigned char* redo,
+                   bool* clean)
+{
+    bool ok = true;
+    bool oclean = true;
+    for (int i = 1; i < n; i++) {
+        if (redo[i - 1] && !placeo(bf, atn(pts[i]), atca(pts[i - 1]), atc(pts[i - 1]), ato(pts[i - 1])))
+            oclean = false;
+        if (redo[i] && !placeh(bf, atc(pts[i - 1]), atca(pts[i]), atn(pts[i]), ath(pts[i]))) {
+            limitedwarning("wrong front coordinates d %d\n", i);
+            ok = false;
+        }
+    }
+    point3f& last = pts[n - 1];
+    if (redo[n - 1] && !placeoterm(bf, atn(last), atca(last), atc(last), ato(last))) {
+        limitedwarning("wrong front coordinates o %d\n", n);
+        ok = false;
+    }
+    if (redo[0] && !placehfirst(bf, atc(pts[0]), atca(pts[0]), atn(pts[0]), ath(pts[0]))) {
+        limitedwarning("wrong front coordinates %d\n", 0);
+        ok = false;
+    }
+    for (int i = 0; i < n; i++) {
+        if (!redo[i]) continue;
+        point3f& r = pts[i];
+        int aa = tabletype(residuetype(r.aaa));
+        if (!place(bf, atn(r), atc(r), atca(r), torad(cbsta[aa][2]), cbsta[aa][0], cbsta[aa][1],
+                   atcb(r))) {
+            limitedwarning("wrong front coordinates cb2 %d\n", i);
+            ok = false;
+        }
+        if (r.aaa == 'G') copyp(atcb(r), atca(r));
+    }
+    for (int i = 0; i < n; i++) {
+        if (!redo[i]) continue;
+        point3f& r = pts[i];
+        if (r.aaa == 'G') {
+            copyp(atsg(r), atca(r));
+            continue;
+        }
+        int aa = tabletype(residuetype(r.aaa));
+        if (!placecentroid(bf, pts, n, i, aa, sgpos, sglatavg)) ok = false;
+    }
+    for (int i = 0; i < n; i++)
+        if (redo[i]) centre(pts[i], sgatomnum[residuetype(pts[i].aaa)]);
+    *clean = ok && oclean;
+    return ok;
+}
+
 }  // namespace
 
 bool ParseSeq::tor2strsg(point3f* pts, int n, double**** sgpos)
@@ -146,6 +197,15 @@ bool ParseSeq::tor2strsg(point3f* pts, int n, double**** sgpos)
     if (!pts || n < 1) return true;
     BasicFunc bf;
     return completesg(bf, pts, n, sgpos);
+}
+
+bool ParseSeq::tor2strsgsel(point3f* pts, int n, double**** sgpos, const unsigned char* redo,
+                            bool* clean)
+{
+    *clean = true;
+    if (!pts || n < 1) return true;
+    BasicFunc bf;
+    return completesgsel(bf, pts, n, sgpos, redo, clean);
 }
 
 bool ParseSeq::tor2strsg(point3f* pts, int n)

@@ -2,6 +2,8 @@
 // Numerics and geometry routines shared by every class of the system.
 // BasicFunc has no data members; each class makes one on the stack.
 
+#include <cstdint>
+
 #include "core/corerecords.h"
 
 class BasicFunc {
@@ -71,6 +73,9 @@ public:
     bool tor2pos22(float xa, float ya, float za, float xb, float yb, float zb,
                    float xc, float yc, float zc, float tor, float len, float ang,
                    float* xd, float* yd, float* zd);
+    // Messages tor2pos22 has printed in this thread so far (a caller that
+    // reuses placements checks that none was printed for them).
+    static uint64_t tor2pos22notes();
     bool tor2pos2(float xa, float ya, float za, float xb, float yb, float zb,
                   float xc, float yc, float zc, float tor, float len, float ang,
                   float* xd, float* yd, float* zd);

@@ -261,6 +261,8 @@ struct placementcache {
     placement done[1 << kPlaceBits];
 };
 
+thread_local uint64_t placementnotes = 0;
+
 // One cache per thread, made on first use (about 700 KB).
 placementcache& cachefor()
 {
@@ -376,6 +378,7 @@ bool BasicFunc::tor2pos22(float xa, float ya, float za, float xb, float yb, floa
         // The frame is moved by adjustframe, which decides the same way.
         if (adjustframe(*this, pa, &pb, pc)) {
             limitedwarning("make adjustment tor2pos22\n");
+            placementnotes++;
             clean = false;
         }
         a = minu(pa, pb);
@@ -401,6 +404,7 @@ bool BasicFunc::tor2pos22(float xa, float ya, float za, float xb, float yb, floa
     if (lm < 1e-40 || lc < 1e-40) {
         limitedwarning("wrong in tor2pos22 [%f %f %f] [%f %f %f] [%f %f %f]\n",
                     pa.x, pa.y, pa.z, pb.x, pb.y, pb.z, pc.x, pc.y, pc.z);
+        placementnotes++;
         *xd = xc;
         *yd = yc;
         *zd = zc;
@@ -428,6 +432,8 @@ bool BasicFunc::tor2pos22(float xa, float ya, float za, float xb, float yb, floa
     }
     return true;
 }
+
+uint64_t BasicFunc::tor2pos22notes() { return placementnotes; }
 
 bool BasicFunc::tor2pos2(float xa, float ya, float za, float xb, float yb, float zb,
                          float xc, float yc, float zc, float tor, float len, float ang,
@@ -458,7 +464,7 @@ bool BasicFunc::tor2pos2(float xa, float ya, float za, float xb, float yb, float
     double ginv[9];
     copymat(g, 3, 3, ginv);
     if (!rinv(ginv, 3)) {
-        std::printf("wrong in rot\n");
+        limitedwarning("wrong in rot\n");
         return fail();
     }
     // Turn about z so that A lies in the x-z half plane x > 0.
@@ -470,7 +476,7 @@ bool BasicFunc::tor2pos2(float xa, float ya, float za, float xb, float yb, float
     double back[9];
     copymat(frame, 3, 3, back);
     if (!rinv(back, 3)) {
-        std::printf("wrong in rot3\n");
+        limitedwarning("wrong in rot3\n");
         return fail();
     }
 

@@ -25,6 +25,9 @@ constexpr int kStreams = 256;
 static_assert(kMultiplier * kQuotient + kRemainder == kModulus, "Schrage split");
 static_assert(kJump * kJumpQuotient + kJumpRemainder == kModulus, "Schrage split");
 static_assert(kRemainder < kQuotient && kJumpRemainder < kJumpQuotient, "Schrage bound");
+static_assert(kMultiplier == 48271 && kQuotient == 44488 && kRemainder == 3399 &&
+                  kModulus == 2147483647,
+              "RandomStep in Random.h repeats these constants");
 
 std::int32_t seed[kStreams] = {kDefaultSeed};  // other streams 0 until planted
 int stream = 0;
@@ -82,6 +85,11 @@ double Random()
 {
     seed[stream] = lehmerstep(seed[stream], kMultiplier, kQuotient, kRemainder);
     return static_cast<double>(seed[stream]) / kModulus;
+}
+
+std::int32_t* RandomState()
+{
+    return &seed[stream];
 }
 
 void SelectStream(int index)

@@ -16,6 +16,16 @@
 // Next number of the current stream, uniform in (0, 1): the new state
 // divided by 2147483647. Never 0, never 1.
 double Random();
+// State of the current stream, for a loop that draws many numbers and
+// steps the generator itself (RandomStep); valid until the next SelectStream.
+std::int32_t* RandomState();
+// One step of the generator: the state that follows x (1 <= x < 2^31 - 1).
+// Random() is RandomStep applied to the current state, divided by 2^31 - 1.
+inline std::int32_t RandomStep(std::int32_t x)
+{
+    std::int32_t t = 48271 * (x % 44488) - 3399 * (x / 44488);
+    return t > 0 ? t : t + 2147483647;
+}
 // Makes stream index & 255 current. The first selection of a nonzero
 // stream plants all 256 streams from the default seed 123456789 first.
 void SelectStream(int index);

@@ -304,6 +304,12 @@ public:
         return i >= 0 && static_cast<size_t>(i) < linkkind.size() ? linkkind.data() : nullptr;
     }
 
+    // Drops what evaluations keep from the previous one (completed atoms,
+    // restraint block sums), so that the next evaluation computes everything.
+    // Results never depend on it; a caller that changes a lent table in place
+    // calls it.
+    void forgetcaches();
+
 private:
     // Evaluation scratch, sized by setinitialarray; an evaluation allocates
     // nothing once the buffers have reached their working size.
@@ -327,6 +333,93 @@ private:
 
     void clashpair(int lo, int hi, int* close);
     int clashpublish(int n, double* overlap, int close, int stretched);
+
+    // ---- incremental evaluation (Quendral_cache.cpp) ----
+    // Atom completion of the base evaluation (the accepted model's, see
+    // commitcaches): the residue records as they were completed, valid when
+    // every placement of them succeeded with the table compsgpos. A residue whose inputs (N, CA, C of it and its two
+    // neighbours, its and its successor's torsions, its type) are bitwise
+    // those of the record takes the record's derived atoms unchanged.
+    std::vector<point3f> compsnap;            // base records
+    std::vector<point3f> compnew;             // records completed by the last evaluation
+    std::vector<unsigned char> compchanged, compredo;
+    bool compready = false;
+    bool comppending = false, compclean = false;
+    double**** compsgpos = nullptr;           // table of the base records
+    double**** compnewsgpos = nullptr;        // table of the last evaluation
+    // ParseSeq::tor2strsg(model, n, sgpos) with the same results, placing only
+    // the atoms of residues whose inputs changed since the last evaluation.
+    void completeatoms(point3f* model, int n);
+
+    // Restraints grouped by 16 x 16 residue blocks (contblocks, in block
+    // order; contbi/contbj/contbd0/contbsg hold the restraints block by block,
+    // each block in restraint order). A block's sum depends only on the CA of
+    // its residues, so it is kept (blocksum) while their bits stay as they
+    // were at the last evaluation (restca); blockmoved flags the 16-residue
+    // groups with a CA that changed.
+    std::vector<contblock> contblocks;
+    std::vector<int32_t> contbi, contbj;
+    std::vector<double> contbd0, contbsg;
+    std::vector<double> blocksum;
+    std::vector<float> restca;                // CA of the base evaluation
+    std::vector<float> restcur;               // CA of the last evaluation
+    std::vector<double> restx, resty, restz;  // the same CA in double, x, y, z arrays
+    std::vector<double> blocknew;             // block sums of the last evaluation
+    bool restpending = false;
+    std::vector<unsigned char> blockmoved;
+    bool restready = false;
+    // Rebuilds the block form from initcont (after getinitcontact).
+    void buildcontblocks();
+
+    // The clash term's hits ordered by residue pair without a comparison
+    // sort: counts per lower residue, and the hits scattered by them.
+    std::vector<int> hitcount;
+    std::vector<clashhit> hitsorted;
+    // Orders clashhits by (lo, hi, a, b) into hitsorted.
+    void sortclashhits(int n);
+
+    // Incremental clash term. A residue pair's hits and its close-CA count
+    // depend only on the atoms of its two residues. The term keeps a base
+    // evaluation (the accepted model's: clashbase atoms, clashbasehits in
+    // order, closebase pairs); the pairs of residues whose six scored atoms
+    // are bitwise those of the base keep its hits, only pairs with a moved
+    // residue (clashmoved) are scored again, and the two ordered lists are
+    // merged. An evaluation becomes the base at once, or, for a Monte Carlo
+    // trial (intrial), when the trial is accepted (commitcaches).
+    std::vector<double> clashbase;
+    std::vector<clashhit> clashbasehits;
+    std::vector<int> closebase;
+    std::vector<unsigned char> clashmoved;
+    std::vector<clashhit> clashkept;
+    std::vector<int> closepairs;              // lo, hi of every pair with CA-CA below 3.6
+    bool clashready = false;
+    int clashn = 0;
+    bool intrial = false;
+    bool clashpending = false;
+    // Makes the last evaluation the base of every term (each part only when
+    // an evaluation is waiting for it).
+    void commitcaches();
+    void commitcompletion();
+    void commitrestraint();
+    void commitclash();
+    // Incremental hydrogen-bond term (energyhbondnhoc2): a helix window's
+    // result depends only on residues i-1..i+4, a sheet candidate's score only
+    // on i-1..i+1 and j-1..j+1 (their N, CA, C, O, H). Windows and candidates
+    // whose residues equal those of the base evaluation (hbbase) take the
+    // base's results (helixokbase/helixebase, bridgebase in visiting order);
+    // the partner bookkeeping always runs again in order.
+    std::vector<float> hbbase, hbcur;         // N, CA, C, O, H of every residue
+    std::vector<unsigned char> hbmoved;
+    std::vector<int> hbmovedbefore;
+    std::vector<unsigned char> helixokbase, helixoknew;
+    std::vector<double> helixebase, helixenew;
+    std::vector<bridgerec> bridgebase, bridgenew;
+    bool hbready = false, hbpending = false;
+    int hbn = 0;
+    void commithbond();
+    // Merges clashkept and hitsorted (both ordered, no pair in both) into
+    // hitsorted.
+    void mergeclashhits();
 
     // ======================= full-atom model =======================
     // Working state, lent tables, side-chain and hydrogen builders and the

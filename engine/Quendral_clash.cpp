@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/CommonPara.h"
 
@@ -83,14 +84,6 @@ contacthalf gethalf()
             c.h[a] = std::max(c.h[a], v > 0.0 ? std::sqrt(v) / 2 : 0.0);
         }
     return c;
-}
-
-bool clashhitless(const clashhit& x, const clashhit& y)
-{
-    if (x.lo != y.lo) return x.lo < y.lo;
-    if (x.hi != y.hi) return x.hi < y.hi;
-    if (x.a != y.a) return x.a < y.a;
-    return x.b < y.b;
 }
 
 // Slack added to every pair bound so that rounding never drops a pair that the
@@ -195,7 +188,11 @@ void Quendral::clashpair(int lo, int hi, int* close)
                 clashflag[static_cast<size_t>(hi)] = 1;
             }
         }
-        if (a == 0 && std::sqrt(d2[0]) < 3.6) (*close)++;
+        if (a == 0 && std::sqrt(d2[0]) < 3.6) {
+            (*close)++;
+            closepairs.push_back(lo);
+            closepairs.push_back(hi);
+        }
     }
 }
 
@@ -220,6 +217,12 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
     }
     static const contacthalf half = gethalf();
 
+    // Residues whose scored atoms are bitwise those of the base evaluation
+    // keep the hits of their pairs with each other (see clashbase).
+    const size_t un = static_cast<size_t>(n);
+    if (clashmoved.size() < un) clashmoved.resize(un);
+    const bool reuse = clashready && clashn == n;
+    unsigned char* moved = clashmoved.data();
     double rhomax = 0.0;
     double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
     bool finite = true;
@@ -231,6 +234,7 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
             p[6 + a] = x[1];
             p[12 + a] = x[2];
         }
+        moved[i] = !reuse || std::memcmp(p, &clashbase[18 * static_cast<size_t>(i)], 18 * sizeof(double)) != 0;
         double rho = half.h[0];
         for (int a = 1; a < 6; a++) rho = std::max(rho, std::sqrt(sqdist(p, 0, p, a)) + half.h[a]);
         double* r = &clashrad[7 * static_cast<size_t>(i)];
@@ -251,8 +255,32 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
         }
         clashflag[i] = 0;
     }
-    clashhits.clear();
+    // The hit and pair lists trade storage by swapping: all are kept at the
+    // largest capacity any of them reached, so that none grows again.
+    {
+        size_t cap = std::max({clashhits.capacity(), hitsorted.capacity(), clashbasehits.capacity(),
+                               clashkept.capacity()});
+        for (std::vector<clashhit>* v : {&clashhits, &hitsorted, &clashbasehits, &clashkept})
+            if (v->capacity() < cap) v->reserve(cap);
+        size_t pcap = std::max(closepairs.capacity(), closebase.capacity());
+        if (closepairs.capacity() < pcap) closepairs.reserve(pcap);
+        if (closebase.capacity() < pcap) closebase.reserve(pcap);
+    }
+    // The hits and close pairs of pairs of unmoved residues, in order.
+    clashkept.clear();
+    closepairs.clear();
     int close = 0, stretched = 0;
+    if (reuse) {
+        for (const clashhit& h : clashbasehits)
+            if (!moved[h.lo] && !moved[h.hi]) clashkept.push_back(h);
+        for (size_t k = 0; k + 1 < closebase.size(); k += 2)
+            if (!moved[closebase[k]] && !moved[closebase[k + 1]]) {
+                closepairs.push_back(closebase[k]);
+                closepairs.push_back(closebase[k + 1]);
+            }
+    }
+    close = static_cast<int>(closepairs.size() / 2);
+    clashhits.clear();
 
     // Consecutive CA-CA links: stretched beyond 4.2 whatever their distance.
     for (int i = 0; i + 1 < n; i++) {
@@ -323,12 +351,36 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
     // Tests sorted entries s and t and scores the pair when it is in reach
     // (a non-finite reach, HUGE_VAL, puts every pair in reach).
     auto visit = [&](int s, int t) {
+        if (!moved[res[s]] && !moved[res[t]]) return;
         double bound = rho[s] + rho[t];
         double dx = x[s] - x[t], dy = y[s] - y[t], dz = z[s] - z[t];
         if (dx * dx + dy * dy + dz * dz < bound * bound || bound == HUGE_VAL)
             clashpair(std::min(res[s], res[t]), std::max(res[s], res[t]), &close);
     };
-    for (long cx = 0; cx < dim[0]; cx++)
+    int movedcount = 0;
+    for (int i = 0; i < n; i++) movedcount += moved[i];
+    if (4 * movedcount < n) {
+        // Few moved residues (a local move): only pairs with a moved residue,
+        // from each moved entry to every entry of its own and the 26
+        // surrounding cells; a pair of two moved entries is taken from its
+        // lower entry. Otherwise every pair of neighbouring cells is visited
+        // and visit() passes over the pairs that keep their hits.
+        const long dyz = dim[1] * dim[2];
+        for (int s = 0; s < n; s++) {
+            if (!moved[res[s]]) continue;
+            const long c = cellof[static_cast<size_t>(res[s])];
+            const long cx = c / dyz, cy = (c / dim[2]) % dim[1], cz = c % dim[2];
+            for (long nx = cx - 1; nx <= cx + 1; nx++)
+                for (long ny = cy - 1; ny <= cy + 1; ny++)
+                    for (long nz = cz - 1; nz <= cz + 1; nz++) {
+                        if (nx < 0 || nx >= dim[0] || ny < 0 || ny >= dim[1] || nz < 0 || nz >= dim[2])
+                            continue;
+                        size_t d = static_cast<size_t>((nx * dim[1] + ny) * dim[2] + nz);
+                        for (int t = cellstart[d]; t < cellstart[d + 1]; t++)
+                            if (t != s && (!moved[res[t]] || t > s)) visit(s, t);
+                    }
+        }
+    } else for (long cx = 0; cx < dim[0]; cx++)
         for (long cy = 0; cy < dim[1]; cy++)
             for (long cz = 0; cz < dim[2]; cz++) {
                 size_t c = static_cast<size_t>((cx * dim[1] + cy) * dim[2] + cz);
@@ -348,10 +400,19 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
                                 for (int t = e0; t < e1; t++) visit(s, t);
                         }
             }
-    std::sort(clashhits.begin(), clashhits.end(), clashhitless);
+    sortclashhits(n);
+    mergeclashhits();
+    clashn = n;
 
     double sum = 0.0;
-    for (const clashhit& h : clashhits) sum += h.overlap;
+    for (const clashhit& h : hitsorted) {
+        sum += h.overlap;
+        clashflag[static_cast<size_t>(h.lo)] = 1;
+        clashflag[static_cast<size_t>(h.hi)] = 1;
+    }
+    // A trial's evaluation becomes the base only when the trial is accepted.
+    clashpending = true;
+    if (!intrial) commitclash();
     int result = clashpublish(n, overlap, close, stretched);
     if (overlap) *overlap = sum;
     return result;

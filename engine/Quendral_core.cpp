@@ -62,4 +62,5 @@ void Quendral::setinitialarray(int n)
     breaklinks.clear();
     clashhits.clear();
     clashhits.reserve(64);
+    forgetcaches();
 }

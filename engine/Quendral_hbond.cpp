@@ -12,7 +12,10 @@
 
 #include "engine/Quendral.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "core/CommonPara.h"
 
@@ -78,9 +81,35 @@ static double dihedral(BasicFunc& bf, const float* a, const float* b, const floa
     return bf.phi(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2], d[0], d[1], d[2]);
 }
 
+// What the hydrogen-bond term keeps between evaluations (see
+// Quendral::hbbase): null in the scoring that keeps nothing.
+struct hbcache {
+    const unsigned char* moved;   // per residue: N, CA, C, O or H differ from the base
+    const int* before;            // moved residues before index r (n + 1 entries)
+    int n;
+    bool usebase;
+    const unsigned char* okbase;  // base helix windows: result and energy
+    const double* ebase;
+    unsigned char* oknew;
+    double* enew;
+    const std::vector<bridgerec>* base;  // base sheet candidates, visiting order
+    std::vector<bridgerec>* cur;
+    size_t scan;                  // next base candidate to compare with
+
+    // True when a residue in lo..hi moved (or nothing is kept).
+    bool moves(int lo, int hi) const
+    {
+        if (!usebase) return true;
+        if (lo < 0) lo = 0;
+        if (hi > n - 1) hi = n - 1;
+        return before[hi + 1] - before[lo] > 0;
+    }
+};
+
 // One candidate bridge between residues i and j (neither helical, CA within
-// 8 angstroms): picks the pairing kind, scores it and updates the partners.
-static void bridgepair(BasicFunc& bf, point3f* m, int i, int j, double scale)
+// 8 angstroms): picks the pairing kind and scores it. Returns the kind, or -1
+// when no bridge forms; *eout receives the bridge energy.
+static int bridgescore(BasicFunc& bf, point3f* m, int i, int j, double scale, double* eout)
 {
     // The kind chosen below must have both N...O distances within 6.8; when
     // no kind has both squared distances within 46.25 (sqrt(46.25) exceeds
@@ -93,7 +122,7 @@ static void bridgepair(BasicFunc& bf, point3f* m, int i, int j, double scale)
         no[k][1] = sqdist(m[bb.donor[1]].ptn, m[bb.acceptor[1]].pto);
         possible = possible || (no[k][0] <= 46.25 && no[k][1] <= 46.25);
     }
-    if (!possible) return;
+    if (!possible) return -1;
     int kind = -1;
     double best = 0.0;
     for (int k = 0; k < 4; k++) {
@@ -105,7 +134,7 @@ static void bridgepair(BasicFunc& bf, point3f* m, int i, int j, double scale)
             best = sum;
         }
     }
-    if (!(no[kind][0] <= 6.8 && no[kind][1] <= 6.8)) return;
+    if (!(no[kind][0] <= 6.8 && no[kind][1] <= 6.8)) return -1;
 
     bridgebonds bb = bridge(kind, i, j);
     int row = kind + 2;
@@ -117,7 +146,7 @@ static void bridgepair(BasicFunc& bf, point3f* m, int i, int j, double scale)
     for (int b = 0; b < 2; b++) dhb[b] = dist(m[bb.donor[b]].pth, m[bb.acceptor[b]].pto);
     double bound = bf.squgaussian(dhb[0], nhocstdval[row][0], nhocmeanval[row][0]) +
                    bf.squgaussian(dhb[1], nhocstdval[row][0], nhocmeanval[row][0]);
-    if (bound < std::log(threshold) - 1e-6) return;
+    if (bound < std::log(threshold) - 1e-6) return -1;
     double s = 0.0;
     for (int b = 0; b < 2; b++) {
         const point3f& dn = m[bb.donor[b]];
@@ -130,10 +159,16 @@ static void bridgepair(BasicFunc& bf, point3f* m, int i, int j, double scale)
         s += bf.squgaussian(h, nhocstdval[row][2], nhocmeanval[row][2]);
     }
     double es = std::exp(s);
-    if (!(es > threshold)) return;
+    if (!(es > threshold)) return -1;
     double off = kind <= 1 ? eparallel : eanti;
-    double e = scale * (off + std::log(es)) / off;
+    *eout = scale * (off + std::log(es)) / off;
+    return kind;
+}
 
+// Records the bridge of kind `kind` and energy e between i and j in the
+// partner slots, displacing weaker partners.
+static void bridgeupdate(point3f* m, int i, int j, int kind, double e)
+{
     const int slot_i = (kind == 0 || kind == 2) ? 0 : 1;
     const int slot_j = (kind == 1 || kind == 2) ? 0 : 1;
     auto update = [&](int r, int partner, int s0) {
@@ -155,11 +190,31 @@ static void bridgepair(BasicFunc& bf, point3f* m, int i, int j, double scale)
     update(j, i, slot_j);
 }
 
+// One candidate pair: its score (kept from the base when its residues did not
+// move), then the partner update.
+static void bridgepair(BasicFunc& bf, point3f* m, int i, int j, double scale, hbcache* c)
+{
+    double e = 0.0;
+    int kind = -2;
+    if (c && !c->moves(i - 1, i + 1) && !c->moves(j - 1, j + 1)) {
+        const std::vector<bridgerec>& b = *c->base;
+        size_t& k = c->scan;
+        while (k < b.size() && (b[k].i < i || (b[k].i == i && b[k].j < j))) k++;
+        if (k < b.size() && b[k].i == i && b[k].j == j) {
+            kind = b[k].kind;
+            e = b[k].e;
+        }
+    }
+    if (kind == -2) kind = bridgescore(bf, m, i, j, scale, &e);
+    if (c) c->cur->push_back(bridgerec{i, j, kind, 0, e});
+    if (kind >= 0) bridgeupdate(m, i, j, kind, e);
+}
+
 // Sheet pass shared by both scorings; `scale` is the energy of a perfect
 // bridge. Pairs are taken with i outer, j inner, both increasing (a later
 // bridge can displace an earlier partner); x, y, z hold the CA coordinates.
 static void sheetpass(BasicFunc& bf, point3f* m, int n, const int* helixmark, double scale,
-                      double* x, double* y, double* z, int* idx)
+                      double* x, double* y, double* z, int* idx, hbcache* cache)
 {
     // Residues 1..n-2 that carry no helix mark, in increasing order, with
     // their CA side by side (helical residues never take part).
@@ -177,7 +232,7 @@ static void sheetpass(BasicFunc& bf, point3f* m, int n, const int* helixmark, do
     // the exact test on the distance itself.
     auto candidate = [&](int i, int j, double d2) {
         if (std::sqrt(d2) > 8.0) return;
-        bridgepair(bf, m, i, j, scale);
+        bridgepair(bf, m, i, j, scale, cache);
     };
     int first = 0;  // first entry whose residue is at least i + 3
     for (int a = 0; a < count; a++) {
@@ -214,7 +269,7 @@ static void sheetpass(BasicFunc& bf, point3f* m, int n, const int* helixmark, do
 template <class HelixPass>
 static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* cax, double* cay,
                      double* caz, int* idx, double* helixE, double* sheetE, double sheetscale,
-                     HelixPass helix)
+                     HelixPass helix, hbcache* cache = nullptr)
 {
     for (int r = 0; r < n; r++) {
         m[r].sshb = 'C';
@@ -226,15 +281,26 @@ static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* c
     double hsum = 0.0;
     if (n >= 6) {
         for (int i = 1; i <= n - 5; i++) {
-            double e;
-            if (!helix(i, &e)) continue;
+            double e = 0.0;
+            bool ok;
+            if (cache && !cache->moves(i - 1, i + 4)) {
+                ok = cache->okbase[i] != 0;
+                e = cache->ebase[i];
+            } else {
+                ok = helix(i, &e);
+            }
+            if (cache) {
+                cache->oknew[i] = ok;
+                cache->enew[i] = ok ? e : 0.0;
+            }
+            if (!ok) continue;
             hsum += e;
             for (int k = i; k <= i + 3; k++) {
                 helixmark[k] = 1;
                 m[k].sshb = 'H';
             }
         }
-        sheetpass(bf, m, n, helixmark, sheetscale, cax, cay, caz, idx);
+        sheetpass(bf, m, n, helixmark, sheetscale, cax, cay, caz, idx, cache);
     }
     double ssum = 0.0;
     int count = 0;
@@ -286,8 +352,46 @@ int Quendral::energyhbondnhoc2(point3f* model, int n, double* helixE, double* sh
         *e = std::log(es) + ehelix;
         return true;
     };
-    return hbondterm(bf, model, n, helixmark.data(), cax.data(), cay.data(), caz.data(),
-                     cellres.data(), helixE, sheetE, ehelix, helix);
+    // Residues whose N, CA, C, O, H equal those of the base evaluation.
+    const size_t un = static_cast<size_t>(n > 0 ? n : 0);
+    if (hbcur.size() != 15 * un) {
+        // Sized once per chain length.
+        hbcur.assign(15 * un, 0.0f);
+        hbbase.assign(15 * un, 0.0f);
+        hbmoved.assign(un, 1);
+        hbmovedbefore.assign(un + 1, 0);
+        helixoknew.assign(un, 0);
+        helixokbase.assign(un, 0);
+        helixenew.assign(un, 0.0);
+        helixebase.assign(un, 0.0);
+        hbready = false;
+    }
+    const bool usebase = hbready && hbn == n;
+    int movedcount = 0;
+    for (int r = 0; r < n; r++) {
+        float* c = &hbcur[15 * static_cast<size_t>(r)];
+        const float* src[5] = {m[r].ptn, m[r].ptca, m[r].ptc, m[r].pto, m[r].pth};
+        for (int a = 0; a < 5; a++)
+            for (int k = 0; k < 3; k++) c[3 * a + k] = src[a][k];
+        bool mv = !usebase || std::memcmp(c, &hbbase[15 * static_cast<size_t>(r)], 15 * sizeof(float)) != 0;
+        hbmoved[static_cast<size_t>(r)] = mv;
+        hbmovedbefore[static_cast<size_t>(r)] = movedcount;
+        movedcount += mv;
+    }
+    if (n >= 0) hbmovedbefore[un] = movedcount;
+    // The two candidate lists trade storage: both keep the larger capacity.
+    size_t cap = std::max(bridgenew.capacity(), bridgebase.capacity());
+    if (bridgenew.capacity() < cap) bridgenew.reserve(cap);
+    if (bridgebase.capacity() < cap) bridgebase.reserve(cap);
+    bridgenew.clear();
+    hbcache cache{hbmoved.data(), hbmovedbefore.data(), n, usebase, helixokbase.data(),
+                  helixebase.data(), helixoknew.data(), helixenew.data(), &bridgebase, &bridgenew, 0};
+    int result = hbondterm(bf, model, n, helixmark.data(), cax.data(), cay.data(), caz.data(),
+                           cellres.data(), helixE, sheetE, ehelix, helix, &cache);
+    hbn = n;
+    hbpending = true;
+    if (!intrial) commithbond();
+    return result;
 }
 
 int Quendral::energyhbondnhoc(point3f* model, int n, double* helixE, double* sheetE)

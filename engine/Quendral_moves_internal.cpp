@@ -74,9 +74,12 @@ void Quendral::begintrial(point3f* model, int n) {
 }
 
 int Quendral::endtrial(point3f* model, int n, double ecur, double* enew, int idx) {
+    intrial = true;
     double e = calcrmsdenergy(trialmc.data(), n);
+    intrial = false;
     *enew = e;
     if (e < ecur) {
+        commitcaches();
         movestat[idx][0] += 1;
         std::copy(trialmc.begin(), trialmc.begin() + n, model);
         return 1;

@@ -16,6 +16,7 @@
 
 #include "core/CommonPara.h"
 #include "core/Random.h"
+#include "core/warnlimit.h"
 
 namespace {
 
@@ -391,15 +392,15 @@ int Quendral::movementhel(point3f* model, int n, double ecur, double* enew) {
         if (!bf.tor2pos22(a.ptn[0], a.ptn[1], a.ptn[2], a.ptca[0], a.ptca[1], a.ptca[2], a.ptc[0],
                           a.ptc[1], a.ptc[2], (float)radians(b.tor[0]), b.leng[0],
                           (float)radians(b.angl[0]), &b.ptn[0], &b.ptn[1], &b.ptn[2]))
-            std::printf("wrong %d for n\n", j);
+            limitedwarning("wrong %d for n\n", j);
         if (!bf.tor2pos22(a.ptca[0], a.ptca[1], a.ptca[2], a.ptc[0], a.ptc[1], a.ptc[2], b.ptn[0],
                           b.ptn[1], b.ptn[2], (float)radians(b.tor[1]), b.leng[1],
                           (float)radians(b.angl[1]), &b.ptca[0], &b.ptca[1], &b.ptca[2]))
-            std::printf("wrong %d for ca\n", j);
+            limitedwarning("wrong %d for ca\n", j);
         if (!bf.tor2pos22(a.ptc[0], a.ptc[1], a.ptc[2], b.ptn[0], b.ptn[1], b.ptn[2], b.ptca[0],
                           b.ptca[1], b.ptca[2], (float)radians(b.tor[2]), b.leng[2],
                           (float)radians(b.angl[2]), &b.ptc[0], &b.ptc[1], &b.ptc[2]))
-            std::printf("wrong %d for c\n", j);
+            limitedwarning("wrong %d for c\n", j);
         if (j == n - 1) {
             ps.str2torp(t, n, n - 2, n - 1);
         } else if (j == n - 2) {
@@ -430,15 +431,15 @@ int Quendral::movementhel(point3f* model, int n, double ecur, double* enew) {
         if (!bf.tor2pos22(b.ptc[0], b.ptc[1], b.ptc[2], b.ptca[0], b.ptca[1], b.ptca[2], b.ptn[0],
                           b.ptn[1], b.ptn[2], (float)radians(b.tor[2]), b.leng[0],
                           (float)radians(b.angl[1]), &a.ptc[0], &a.ptc[1], &a.ptc[2]))
-            std::printf("wrong %d back c\n", j);
+            limitedwarning("wrong %d back c\n", j);
         if (!bf.tor2pos22(b.ptca[0], b.ptca[1], b.ptca[2], b.ptn[0], b.ptn[1], b.ptn[2], a.ptc[0],
                           a.ptc[1], a.ptc[2], (float)radians(b.tor[1]), a.leng[2],
                           (float)radians(b.angl[0]), &a.ptca[0], &a.ptca[1], &a.ptca[2]))
-            std::printf("wrong %d back ca\n", j);
+            limitedwarning("wrong %d back ca\n", j);
         if (!bf.tor2pos22(b.ptn[0], b.ptn[1], b.ptn[2], a.ptc[0], a.ptc[1], a.ptc[2], a.ptca[0],
                           a.ptca[1], a.ptca[2], (float)radians(b.tor[0]), a.leng[1],
                           (float)radians(a.angl[2]), &a.ptn[0], &a.ptn[1], &a.ptn[2]))
-            std::printf("wrong %d back n\n", j);
+            limitedwarning("wrong %d back n\n", j);
         if (j == 0) {
             ps.str2torp(t, n, 0, 1);
         } else if (j == 1) {

@@ -7,6 +7,7 @@
 #include "engine/Quendral.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/Random.h"
 
@@ -71,13 +72,6 @@ bool acrosslink(const distwindow* w)
 // Squared distances whose root is below 1e-7: coincident atoms.
 const double coincident = leastrootatleast(1e-7);
 
-// One repair: the fixed atom, the moved atom and the window of their pair.
-struct repairpair {
-    const float* fixed;
-    float* moved;
-    const distwindow* win;
-};
-
 // Pulls q towards (or away from) p so that |q - p| = target when the pair
 // violates its window. Coordinates are read as float and computed in double;
 // the arithmetic is that of BasicFunc::setv, norm and scal, written out here
@@ -110,49 +104,50 @@ bool holds(const float* a, const float* b, const distwindow& w) {
     return !w.violated(dx * dx + dy * dy + dz * dz);
 }
 
-// The repair table. prev* are the atoms of residue i-1, cur* those of i.
-// Forward (direction 0) moves the later atom of the pair, backward the
-// earlier one; mainchain selects the main-chain numbering of types 2-4.
-bool choosepair(float* prevn, float* prevca, float* prevc, float* curn, float* curca,
-                float* curc, int type, int direction, bool mainchain, repairpair* r) {
-    if (direction == 0) {
-        switch (type) {
-        case 0: *r = {prevc, curn, &winpeptide}; return true;
-        case 1: *r = {prevca, curn, &wincanextn}; return true;
-        case 2: *r = mainchain ? repairpair{prevc, curca, &wincnextca}
-                               : repairpair{curn, curca, &winnca};
-            return true;
-        case 3: *r = mainchain ? repairpair{prevca, curca, &wincaca}
-                               : repairpair{prevc, curca, &wincnextca};
-            return true;
-        case 4: *r = mainchain ? repairpair{curn, curca, &winnca}
-                               : repairpair{prevca, curca, &wincaca};
-            return true;
-        case 5: *r = {curca, curc, &wincac}; return true;
-        case 6: *r = {curn, curc, &winnc}; return true;
-        default: return false;
-        }
+// The repair table. Atoms are numbered 0-2 for N, CA, C of residue i-1 and
+// 3-5 for N, CA, C of residue i. Forward (direction 0) moves the later atom
+// of the pair, backward the earlier one; the main-chain and the full-atom
+// records number types 2-4 differently.
+struct repairentry {
+    int8_t fixed;
+    int8_t moved;
+    const distwindow* win;
+};
+
+const repairentry repairtable[2][2][7] = {
+    {   // main chain
+        {{2, 3, &winpeptide}, {1, 3, &wincanextn}, {2, 4, &wincnextca}, {1, 4, &wincaca},
+         {3, 4, &winnca}, {4, 5, &wincac}, {3, 5, &winnc}},
+        {{3, 2, &winpeptide}, {4, 2, &wincnextca}, {3, 1, &wincanextn}, {4, 1, &wincaca},
+         {2, 1, &wincac}, {1, 0, &winnca}, {2, 0, &winnc}},
+    },
+    {   // full atom
+        {{2, 3, &winpeptide}, {1, 3, &wincanextn}, {3, 4, &winnca}, {2, 4, &wincnextca},
+         {1, 4, &wincaca}, {4, 5, &wincac}, {3, 5, &winnc}},
+        {{3, 2, &winpeptide}, {4, 2, &wincnextca}, {2, 1, &wincac}, {3, 1, &wincanextn},
+         {4, 1, &wincaca}, {1, 0, &winnca}, {2, 0, &winnc}},
+    },
+};
+
+// Backbone atoms N, CA, C of residues i-1 and i in the numbering above.
+struct repairatoms {
+    float* at[6];
+    repairatoms(point3f* model, int i) {
+        point3f& a = model[i - 1];
+        point3f& b = model[i];
+        at[0] = a.ptn; at[1] = a.ptca; at[2] = a.ptc;
+        at[3] = b.ptn; at[4] = b.ptca; at[5] = b.ptc;
     }
-    if (direction == 1) {
-        switch (type) {
-        case 0: *r = {curn, prevc, &winpeptide}; return true;
-        case 1: *r = {curca, prevc, &wincnextca}; return true;
-        case 2: *r = mainchain ? repairpair{curn, prevca, &wincanextn}
-                               : repairpair{prevc, prevca, &wincac};
-            return true;
-        case 3: *r = mainchain ? repairpair{curca, prevca, &wincaca}
-                               : repairpair{curn, prevca, &wincanextn};
-            return true;
-        case 4: *r = mainchain ? repairpair{prevc, prevca, &wincac}
-                               : repairpair{curca, prevca, &wincaca};
-            return true;
-        case 5: *r = {prevca, prevn, &winnca}; return true;
-        case 6: *r = {prevc, prevn, &winnc}; return true;
-        default: return false;
-        }
+    repairatoms(residueatoms* model, int i) {
+        float(*a)[3] = model[i - 1].pthv();
+        float(*b)[3] = model[i].pthv();
+        at[0] = a[0]; at[1] = a[1]; at[2] = a[2];
+        at[3] = b[0]; at[4] = b[1]; at[5] = b[2];
     }
-    return false;
-}
+};
+
+inline constexpr int tablekind(const point3f*) { return 0; }
+inline constexpr int tablekind(const residueatoms*) { return 1; }
 
 // The window a pair is held to on link kind `link`: none for a pair across a
 // chain break (null), the cis CA-CA window across a cis peptide.
@@ -162,26 +157,47 @@ inline const distwindow* linkwindow(const distwindow* w, unsigned char link) {
     return w == &wincaca ? &wincacacis : w;
 }
 
-// One repair of residues i-1, i (the body of singlemoveLMP, inlined into
-// the repair sweeps). links: the link kind of every residue, or null.
-inline void repairone(point3f* model, int i, int type, int direction, const unsigned char* links) {
-    point3f& a = model[i - 1];
-    point3f& b = model[i];
-    repairpair r;
-    if (!choosepair(a.ptn, a.ptca, a.ptc, b.ptn, b.ptca, b.ptc, type, direction, true, &r))
-        return;
-    const distwindow* w = links ? linkwindow(r.win, links[i]) : r.win;
-    if (w) pullatom(r.fixed, r.moved, *w, direction);
+// One repair of residues i-1, i with type 0-6 and direction 0 or 1, on the
+// link kind of residue i.
+template <class Rec>
+inline void repairat(const repairatoms& a, int type, int direction, unsigned char link) {
+    const repairentry& e = repairtable[tablekind(static_cast<const Rec*>(nullptr))][direction][type];
+    const distwindow* w = linkwindow(e.win, link);
+    if (w) pullatom(a.at[e.fixed], a.at[e.moved], *w, direction);
 }
 
-inline void repairone(residueatoms* model, int i, int type, int direction,
-                      const unsigned char* links) {
-    float(*a)[3] = model[i - 1].pthv();
-    float(*b)[3] = model[i].pthv();
-    repairpair r;
-    if (!choosepair(a[0], a[1], a[2], b[0], b[1], b[2], type, direction, false, &r)) return;
-    const distwindow* w = links ? linkwindow(r.win, links[i]) : r.win;
-    if (w) pullatom(r.fixed, r.moved, *w, direction);
+// The body of singlemoveLMP: other types or directions change nothing.
+// links: the link kind of every residue, or null.
+template <class Rec>
+inline void repairone(Rec* model, int i, int type, int direction, const unsigned char* links) {
+    if (type < 0 || type > 6 || direction < 0 || direction > 1) return;
+    repairat<Rec>(repairatoms(model, i), type, direction, links ? links[i] : 0);
+}
+
+// (int)(Random() * 7) from the generator state x that Random() divides by
+// 2^31 - 1: x / m * 7 rounds monotonically in x, so the draw is the number
+// of thresholds T(k) (the least state drawing k or more) that x reaches.
+struct sevenths {
+    int32_t t[7];
+    sevenths() {
+        const int32_t m = 2147483647;
+        t[0] = 1;
+        for (int k = 1; k < 7; k++) {
+            int32_t lo = 1, hi = m - 1;  // (int)(hi / m * 7) = 6 >= k
+            while (lo < hi) {
+                int32_t mid = lo + (hi - lo) / 2;
+                if ((int)(static_cast<double>(mid) / m * 7) >= k) hi = mid;
+                else lo = mid + 1;
+            }
+            t[k] = lo;
+        }
+    }
+};
+const sevenths seventh;
+
+inline int drawseven(int32_t x) {
+    const int32_t* t = seventh.t;
+    return (x >= t[1]) + (x >= t[2]) + (x >= t[3]) + (x >= t[4]) + (x >= t[5]) + (x >= t[6]);
 }
 
 }  // namespace
@@ -235,14 +251,32 @@ template <class Rec>
 bool repairsweeps(Rec* m, int from, int to, int maxsweeps, const unsigned char* links) {
     if (from > to) return true;
     if (from == to) return windowsok(m, from, to, links);
-    for (int sweep = 0; sweep < maxsweeps; sweep++) {
-        for (int k = from; k < to; k++)
-            for (int t = 0; t < 7; t++) repairone(m, k, (int)(Random() * 7), 0, links);
-        for (int k = to; k > from; k--)
-            for (int t = 0; t < 7; t++) repairone(m, k, (int)(Random() * 7), 1, links);
-        if (windowsok(m, from, to, links)) return true;
+    // The generator is stepped here, as Random() would step it, and its state
+    // written back before returning; nothing else draws meanwhile.
+    int32_t* state = RandomState();
+    int32_t x = *state;
+    bool ok = false;
+    for (int sweep = 0; sweep < maxsweeps && !ok; sweep++) {
+        for (int k = from; k < to; k++) {
+            repairatoms a(m, k);
+            unsigned char link = links ? links[k] : 0;
+            for (int t = 0; t < 7; t++) {
+                x = RandomStep(x);
+                repairat<Rec>(a, drawseven(x), 0, link);
+            }
+        }
+        for (int k = to; k > from; k--) {
+            repairatoms a(m, k);
+            unsigned char link = links ? links[k] : 0;
+            for (int t = 0; t < 7; t++) {
+                x = RandomStep(x);
+                repairat<Rec>(a, drawseven(x), 1, link);
+            }
+        }
+        ok = windowsok(m, from, to, links);
     }
-    return false;
+    *state = x;
+    return ok;
 }
 
 }  // namespace

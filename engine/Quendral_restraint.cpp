@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -112,56 +113,105 @@ void Quendral::getinitcontact(atom* refatoms, boneinfo* refres, int nref, bonein
         refca[static_cast<size_t>(2 * numref + k)] = p.xyz[2];
         k++;
     }
+    buildcontblocks();
 }
 
-// Each restraint's distance is computed from the two CA directly; the sum runs
-// over the restraints in their stored order.
+namespace {
+
+// Sum over restraints start..start+count-1 of the block arrays of
+// |d(i,j) - d0| / sigma. Restraints alternate between two partial sums (even
+// and odd positions in the block), added together at the end; the SSE2 form
+// computes exactly this, two restraints per instruction.
+double blockrestraint(const double* x, const double* y, const double* z, const int32_t* bi,
+                      const int32_t* bj, const double* d0, const double* sg, int count)
+{
+    int t = 0;
+#ifdef __SSE2__
+    const __m128d signbit = _mm_set1_pd(-0.0);
+    __m128d acc = _mm_setzero_pd();
+    for (; t + 1 < count; t += 2) {
+        const int i0 = bi[t], i1 = bi[t + 1], j0 = bj[t], j1 = bj[t + 1];
+        __m128d dx = _mm_sub_pd(_mm_set_pd(x[i1], x[i0]), _mm_set_pd(x[j1], x[j0]));
+        __m128d dy = _mm_sub_pd(_mm_set_pd(y[i1], y[i0]), _mm_set_pd(y[j1], y[j0]));
+        __m128d dz = _mm_sub_pd(_mm_set_pd(z[i1], z[i0]), _mm_set_pd(z[j1], z[j0]));
+        __m128d d2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+        __m128d dev = _mm_sub_pd(_mm_sqrt_pd(d2), _mm_loadu_pd(d0 + t));
+        acc = _mm_add_pd(acc, _mm_div_pd(_mm_andnot_pd(signbit, dev), _mm_loadu_pd(sg + t)));
+    }
+    double even = _mm_cvtsd_f64(acc);
+    double odd = _mm_cvtsd_f64(_mm_unpackhi_pd(acc, acc));
+#else
+    double even = 0.0, odd = 0.0;
+#endif
+    for (; t < count; t++) {
+        double dx = x[bi[t]] - x[bj[t]];
+        double dy = y[bi[t]] - y[bj[t]];
+        double dz = z[bi[t]] - z[bj[t]];
+        double q = std::fabs(std::sqrt(dx * dx + dy * dy + dz * dz) - d0[t]) / sg[t];
+        if (t % 2 == 0) even += q;
+        else odd += q;
+    }
+    return even + odd;
+}
+
+}  // namespace
+
+// The restraints are summed block by block (16 x 16 residues, blocks in
+// order); a block whose residues' CA are bitwise those of the base
+// evaluation (the accepted model's) keeps its sum, so the result equals a
+// full evaluation bit for bit.
 double Quendral::energyinitcontact(point3f* model, int n)
 {
     if (numcont == 0) return 0.0;
+    if (contbi.size() != static_cast<size_t>(numcont)) buildcontblocks();
+    // Arrays cover the sized chain (restraints never name a residue past
+    // it); residues past a smaller n keep the values they last had.
+    const int len = std::max(n, static_cast<int>(refsel.size()));
+    const size_t un = static_cast<size_t>(len);
+    const int groups = (len + CONTBLOCK - 1) / CONTBLOCK;
+    if (restca.size() != 3 * un) {
+        // Sized once per chain length.
+        restca.assign(3 * un, 0.0f);
+        restcur.assign(3 * un, 0.0f);
+        restx.assign(un, 0.0);
+        resty.assign(un, 0.0);
+        restz.assign(un, 0.0);
+        blockmoved.assign(static_cast<size_t>(groups), 1);
+        restready = false;
+    }
+    if (blocknew.size() != blocksum.size()) blocknew.assign(blocksum.size(), 0.0);
+    // Groups with a CA that differs from the base evaluation.
+    unsigned char* moved = blockmoved.data();
+    std::memset(moved, restready ? 0 : 1, static_cast<size_t>(groups));
+    const float* base = restca.data();
+    float* cur = restcur.data();
     for (int i = 0; i < n; i++) {
-        cax[static_cast<size_t>(i)] = model[i].ptca[0];
-        cay[static_cast<size_t>(i)] = model[i].ptca[1];
-        caz[static_cast<size_t>(i)] = model[i].ptca[2];
+        const float* p = model[i].ptca;
+        float* c = cur + 3 * i;
+        c[0] = p[0];
+        c[1] = p[1];
+        c[2] = p[2];
+        restx[static_cast<size_t>(i)] = p[0];
+        resty[static_cast<size_t>(i)] = p[1];
+        restz[static_cast<size_t>(i)] = p[2];
+        if (std::memcmp(c, base + 3 * i, 3 * sizeof(float)) != 0) moved[i / CONTBLOCK] = 1;
     }
-    const double* x = cax.data();
-    const double* y = cay.data();
-    const double* z = caz.data();
-    const double* d0 = contd0.data();
-    const double* sg = contsigma.data();
+    const double* x = restx.data();
+    const double* y = resty.data();
+    const double* z = restz.data();
     double sum = 0.0;
-    for (const contrun& r : contruns) {
-        const double xi = x[r.i], yi = y[r.i], zi = z[r.i];
-        const double* xj = x + r.j0;
-        const double* yj = y + r.j0;
-        const double* zj = z + r.j0;
-        const double* rd = d0 + r.start;
-        const double* rs = sg + r.start;
-        int t = 0;
-#ifdef __SSE2__
-        // Two restraints at a time: the same IEEE operations as the scalar form
-        // below (no contraction), and the sum still runs in restraint order.
-        const __m128d signbit = _mm_set1_pd(-0.0);
-        const __m128d vx = _mm_set1_pd(xi), vy = _mm_set1_pd(yi), vz = _mm_set1_pd(zi);
-        for (; t + 1 < r.len; t += 2) {
-            __m128d dx = _mm_sub_pd(vx, _mm_loadu_pd(xj + t));
-            __m128d dy = _mm_sub_pd(vy, _mm_loadu_pd(yj + t));
-            __m128d dz = _mm_sub_pd(vz, _mm_loadu_pd(zj + t));
-            __m128d d2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
-            __m128d dev = _mm_sub_pd(_mm_sqrt_pd(d2), _mm_loadu_pd(rd + t));
-            __m128d q = _mm_div_pd(_mm_andnot_pd(signbit, dev), _mm_loadu_pd(rs + t));
-            sum += _mm_cvtsd_f64(q);
-            sum += _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+    for (size_t b = 0; b < contblocks.size(); b++) {
+        const contblock& c = contblocks[b];
+        if (moved[c.bi] || moved[c.bj]) {
+            blocknew[b] = blockrestraint(x, y, z, contbi.data() + c.start, contbj.data() + c.start,
+                                         contbd0.data() + c.start, contbsg.data() + c.start, c.count);
+        } else {
+            blocknew[b] = blocksum[b];
         }
-#endif
-        for (; t < r.len; t++) {
-            double dx = xi - xj[t];
-            double dy = yi - yj[t];
-            double dz = zi - zj[t];
-            double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-            sum += std::fabs(d - rd[t]) / rs[t];
-        }
+        sum += blocknew[b];
     }
+    restpending = true;
+    if (!intrial) commitrestraint();
     return wt * sum / numcont;
 }
 

@@ -32,7 +32,7 @@ static int positionweight(int kind, const std::vector<int>* termres, int i, int 
 double Quendral::calcrmsdenergy(point3f* model, int n)
 {
     for (int k = 0; k < 20; k++) ene[k] = 0.0;
-    ps.tor2strsg(model, n, sgpos);
+    completeatoms(model, n);
 
     ene[0] = energyinitcontact(model, n);
     double da = 0.0, dl = 0.0, oc = 0.0;

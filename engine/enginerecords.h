@@ -22,6 +22,30 @@ struct contrun {
     int32_t start;
 };
 
+// Residues per side of a restraint block.
+constexpr int CONTBLOCK = 16;
+
+// A block of restraints: those pairing a residue of group bi (residues
+// 16 bi .. 16 bi + 15) with one of group bj >= bi, stored at
+// start .. start+count-1 of the block arrays.
+struct contblock {
+    int32_t bi;
+    int32_t bj;
+    int32_t start;
+    int32_t count;
+};
+
+// The score of one sheet candidate pair (i, j) of the hydrogen-bond term:
+// the pairing kind chosen (-1: no bridge) and the bridge energy e.
+struct bridgerec {
+    int32_t i;
+    int32_t j;
+    int32_t kind;
+    int32_t unused;
+    double e;
+};
+static_assert(sizeof(bridgerec) == 24, "bridgerec layout");
+
 // One overlapping atom pair found by the clash term: residues lo < hi, atom
 // classes a (of lo) and b (of hi) as positions 0..5 in CA, N, C, O, CB,
 // centroid order, and the overlap in angstrom^2. The term sorts these by

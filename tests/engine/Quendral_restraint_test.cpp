@@ -185,7 +185,11 @@ TEST(QuendralRestraint, PartialRmsdOfTheReferenceIsZero)
     EXPECT_NEAR(q.energypartialrmsd(m.data(), n), 0.0, 1e-6);
 }
 
-TEST(QuendralRestraint, EnergyIsTheOrderedMeanOfScaledDeviations)
+// The restraints are summed in 16 x 16 residue blocks (blocks ordered by the
+// groups of their lower and higher residue, each block in restraint order,
+// alternating between an even and an odd partial sum): the plain form of that
+// order gives the same bits, and the sum in stored order agrees to 1e-12.
+TEST(QuendralRestraint, EnergyIsTheBlockwiseMeanOfScaledDeviations)
 {
     ParsePDB pdb;
     std::vector<point3f> m = loadchain(testdata("eng_d1crj.pdb"), pdb);
@@ -199,17 +203,36 @@ TEST(QuendralRestraint, EnergyIsTheOrderedMeanOfScaledDeviations)
     std::normal_distribution<double> g(0.0, 1.0);
     for (point3f& r : m)
         for (int k = 0; k < 3; k++) r.ptca[k] = static_cast<float>(r.ptca[k] + g(rng));
-    // The plain form: every restraint's distance from the two CA, summed in order.
-    double sum = 0.0;
-    for (int k = 0; k < q.numcont; k++) {
-        const paainfo& c = q.initcont[static_cast<size_t>(k)];
+    auto term = [&](const paainfo& c) {
         const float* a = m[c.mbin].ptca;
         const float* b = m[c.count].ptca;
         double dx = static_cast<double>(a[0]) - b[0], dy = static_cast<double>(a[1]) - b[1],
                dz = static_cast<double>(a[2]) - b[2];
-        sum += std::fabs(std::sqrt(dx * dx + dy * dy + dz * dz) - c.mean) / c.sd;
-    }
-    EXPECT_EQ(q.energyinitcontact(m.data(), n), 37.5 * sum / q.numcont);
+        return std::fabs(std::sqrt(dx * dx + dy * dy + dz * dz) - c.mean) / c.sd;
+    };
+    double ordered = 0.0;
+    for (int k = 0; k < q.numcont; k++) ordered += term(q.initcont[static_cast<size_t>(k)]);
+    const int groups = (n + 15) / 16;
+    double blockwise = 0.0;
+    for (int bi = 0; bi < groups; bi++)
+        for (int bj = bi; bj < groups; bj++) {
+            double part[2] = {0.0, 0.0};
+            int t = 0;
+            for (const paainfo& c : q.initcont)
+                if (c.mbin / 16 == bi && c.count / 16 == bj) part[t++ % 2] += term(c);
+            if (t > 0) blockwise += part[0] + part[1];
+        }
+    double e = q.energyinitcontact(m.data(), n);
+    EXPECT_EQ(e, 37.5 * blockwise / q.numcont);
+    EXPECT_NEAR(e, 37.5 * ordered / q.numcont, 1e-12 * std::fabs(e));
+    // Moving the CA of one residue rescores only its blocks: still the same bits
+    // as an engine that scores everything.
+    m[40].ptca[1] += 0.75f;
+    Quendral fresh;
+    fresh.setinitialarray(n);
+    fresh.getinitcontact(pdb.atoms, pdb.bb, pdb.numbb, pdb.bb, pdb.numbb, n);
+    fresh.wt = 37.5;
+    EXPECT_EQ(q.energyinitcontact(m.data(), n), fresh.energyinitcontact(m.data(), n));
 }
 
 TEST(QuendralRestraint, ModelResiduesBeyondTheSizedChainTakeNoPart)
