@@ -390,6 +390,7 @@ def main():
     # Every chain of every structure the tests and the example use: excluded
     # with its near twins, so that they measure on structures never seen here.
     excluded = []
+    excludedpieces = []
     used = sorted(glob.glob(os.path.join(top, "tests", "data", "**", "*.pdb"), recursive=True))
     used += sorted(glob.glob(os.path.join(top, "examples", "**", "*.pdb"), recursive=True))
     for path in used:
@@ -404,6 +405,14 @@ def main():
                 seq = seq.replace("X", "")
                 if len(seq) >= 3:
                     excluded.append(seq)
+                # A chain with a gap matches its source only piece by piece:
+                # a source chain that holds one of its pieces of 15 residues
+                # or more letter for letter is kept out as well.
+                pieces = segments(ch)
+                if len(pieces) > 1:
+                    for piece in pieces:
+                        if len(piece) >= 15:
+                            excludedpieces.append("".join(THREE[r.get_resname()] for r in piece))
 
     cands = []
     for path in sources():
@@ -422,7 +431,7 @@ def main():
     kept = []
     for length, name, seq, seg, trusted in cands:
         km = kmers(seq)
-        dup = False
+        dup = any(piece in seq for piece in excludedpieces)
         for other in excluded + [k[2] for k in kept]:
             ko = kmers(other)
             if len(km & ko) < 0.2 * min(len(km), len(ko)):
