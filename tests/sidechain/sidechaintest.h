@@ -45,6 +45,7 @@ struct dsspres {
     char icode;   // ' ' for none
     char ss;      // '-' for blank
     int acc;
+    int bridges;  // bridge partners (0..2)
 };
 
 inline std::vector<dsspres> loaddssp(const std::string& path)
@@ -57,7 +58,7 @@ inline std::vector<dsspres> loaddssp(const std::string& path)
         std::istringstream ss(line);
         dsspres d;
         std::string ic, aa, s;
-        ss >> d.resno >> ic >> aa >> s >> d.acc;
+        ss >> d.resno >> ic >> aa >> s >> d.acc >> d.bridges;
         d.icode = ic == "-" ? ' ' : ic[0];
         d.ss = s[0];
         out.push_back(d);
