@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -359,6 +362,34 @@ TEST(VostrimBuilders, FailedPlacementReportsAndGoesOn)
     EXPECT_NE(out.find("wrong front coordinates h 0"), std::string::npos) << out;
     EXPECT_NE(out.find("wrong front coordinates o 0"), std::string::npos) << out;
     resetwarnings();
+}
+
+// With the generated library the centroid placed from the backbone alone
+// lies near the real side chain's centroid, on chains the statistics never saw.
+TEST(VostrimBuilders, LibraryCentroidsLieNearRealOnes)
+{
+    std::string lib = std::string(REFINE_KBDIR) + "/rotamerliballf";
+    if (access(lib.c_str(), R_OK) != 0) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
+    Vostrim v;
+    ASSERT_TRUE(v.loadalldata(lib.c_str(), 72));
+    for (const char* name : {"eng_d1crj.pdb", "eng_1gv0_A.pdb", "1taw_A.pdb"}) {
+        std::vector<sctest::realresidue> c = sctest::loadchain(name);
+        std::vector<residueatoms> r = sctest::records(c);
+        int n = (int)r.size();
+        std::vector<double> err;
+        for (int i = 0; i < n; i++) {
+            v.addho(r.data(), n, i, false);
+            if (!c[i].complete || c[i].altloc || r[i].aaind == 5 || r[i].aaind == 0) continue;
+            residueatoms real = c[i].r;
+            v.calcsg(&real);
+            err.push_back(sctest::dist(real.ptsg, r[i].ptsg));
+        }
+        std::sort(err.begin(), err.end());
+        double median = err[err.size() / 2];
+        std::printf("%s: library centroid to real centroid, median %.2f A over %zu residues\n", name, median,
+                    err.size());
+        EXPECT_LT(median, 1.25) << name;   // a wrong frame or cell order gives several angstroms
+    }
 }
 
 }  // namespace
