@@ -95,6 +95,28 @@ extern const int indhddof[20][3];
 // aa ordered by side-chain size (G A C P S N V I T L D Q K E M H F W Y R).
 extern const int aalengthindex[20];
 
+// Placement of one side-chain heavy atom beyond CB from three placed atoms
+// r1, r2, r3 (atom names): |r3-atom| = len (angstrom), angle r2-r3-atom = ang
+// (radians, degrees x pi / 180 rounded to single precision), torsion
+// r1-r2-r3-atom = dof[level] + tor degrees when chi is true, else tor radians.
+struct hvplacerow {
+    const char* res;     // three-letter residue name
+    const char* atom;    // atom placed
+    const char* r1;
+    const char* r2;
+    const char* r3;
+    float len;
+    float ang;
+    int level;           // side-chain torsion the atom hangs on (0 = chi1)
+    bool chi;            // torsion follows dof[level]
+    float tor;           // chi offset in degrees, or fixed torsion in radians
+    const char* label;   // text of the failure line "wrong to get <label> <aa>"
+};
+// The 68 placements of the 18 types with atoms beyond CB, per type in
+// placement order (levels ascending within a type).
+constexpr int numhvplace = 68;
+extern const hvplacerow hvplace[numhvplace];
+
 // Hydrogen-bond donors {count, atom ids} with the hydrogen of each donor in
 // the same positions, and acceptors {count, atom ids} with the heavy atom
 // bonded to each acceptor in the same positions. Entry 1 is the backbone

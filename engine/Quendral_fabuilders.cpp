@@ -23,7 +23,6 @@ namespace {
 constexpr double pi = 3.141592653589793;
 constexpr float rad120 = 2.0943952f;
 constexpr float rad240 = 4.1887903f;
-constexpr float rad180 = 3.1415927f;
 
 // One placement. With dof >= 0 the torsion is (dof[dof] + tor) degrees,
 // otherwise tor is the torsion in radians. Rotor rows carry their rotor index
@@ -40,80 +39,6 @@ struct recipe {
     float tor;
     const char* label;   // heavy rows: text of the failure line; hydrogens use the atom name
     int rotor;
-};
-
-// Heavy atoms beyond CB, per residue type in placement order. Ring and
-// planar-group atoms beyond the last chi hang on one fixed frame at 180
-// degrees. ASP OD2 takes OD1's length and angle (a symmetric carboxylate).
-const recipe heavyrows[] = {
-    {"CYS", "SG", "N", "CA", "CB", 1.81f, 1.9543325f, 0, 0, "cb", -1},
-    {"SER", "OG", "N", "CA", "CB", 1.42f, 1.9207523f, 0, 0, "cb", -1},
-    {"PRO", "CG", "N", "CA", "CB", 1.513f, 1.8398912f, 0, 0, "cb1", -1},
-    {"PRO", "CD", "CA", "CB", "CG", 1.519f, 1.8565067f, 1, 0, "cb2", -1},
-    {"THR", "OG1", "N", "CA", "CB", 1.421f, 1.9047127f, 0, 120, "cb1", -1},
-    {"THR", "CG2", "N", "CA", "CB", 1.527f, 1.9431973f, 0, 0, "cb2", -1},
-    {"VAL", "CG1", "N", "CA", "CB", 1.528f, 1.9290076f, 0, 0, "cb1", -1},
-    {"VAL", "CG2", "N", "CA", "CB", 1.528f, 1.9263548f, 0, 120, "cb2", -1},
-    {"ASP", "CG", "N", "CA", "CB", 1.526f, 1.9437034f, 0, 0, "cb1", -1},
-    {"ASP", "OD1", "CA", "CB", "CG", 1.235f, 2.0613735f, 1, 0, "cb21", -1},
-    {"ASP", "OD2", "CA", "CB", "CG", 1.235f, 2.0613735f, 1, 180, "cb22", -1},
-    {"ILE", "CG1", "N", "CA", "CB", 1.533f, 1.9269133f, 0, 0, "cb11", -1},
-    {"ILE", "CG2", "N", "CA", "CB", 1.53f, 1.9257613f, 0, -120, "cb12", -1},
-    {"ILE", "CD1", "CA", "CB", "CG1", 1.525f, 1.9481714f, 1, 0, "cb2", -1},
-    {"LEU", "CG", "N", "CA", "CB", 1.533f, 1.9690106f, 0, 0, "cb1", -1},
-    {"LEU", "CD1", "CA", "CB", "CG", 1.527f, 1.9231085f, 1, 0, "cb21", -1},
-    {"LEU", "CD2", "CA", "CB", "CG", 1.528f, 1.9240335f, 1, 120, "cb22", -1},
-    {"ASN", "CG", "N", "CA", "CB", 1.525f, 1.9415915f, 0, 0, "cb1", -1},
-    {"ASN", "ND2", "CA", "CB", "CG", 1.317f, 2.0540605f, 1, 0, "cb21", -1},
-    {"ASN", "OD1", "CA", "CB", "CG", 1.223f, 2.1121275f, 1, 180, "cb22", -1},
-    {"MET", "CG", "N", "CA", "CB", 1.528f, 1.9452393f, 0, 0, "cb1", -1},
-    {"MET", "SD", "CA", "CB", "CG", 1.807f, 1.9461468f, 1, 0, "cb2", -1},
-    {"MET", "CE", "CB", "CG", "SD", 1.802f, 1.725066f, 2, 0, "cb3", -1},
-    {"TYR", "CG", "N", "CA", "CB", 1.515f, 1.9588004f, 0, 0, "cb1", -1},
-    {"TYR", "CD1", "CA", "CB", "CG", 1.396f, 2.102633f, 1, 0, "cb21", -1},
-    {"TYR", "CD2", "CB", "CG", "CD1", 2.408f, 0.530039f, -1, rad180, "cb22", -1},
-    {"TYR", "CE1", "CB", "CG", "CD1", 1.396f, 2.1016383f, -1, rad180, "cb23", -1},
-    {"TYR", "CE2", "CB", "CG", "CD1", 2.785f, 1.0551562f, -1, rad180, "cb24", -1},
-    {"TYR", "CZ", "CB", "CG", "CD1", 2.412f, 1.5778998f, -1, rad180, "cb25", -1},
-    {"TYR", "OH", "CB", "CG", "CD1", 3.667f, 1.7660986f, -1, rad180, "cb26", -1},
-    {"TRP", "CG", "N", "CA", "CB", 1.503f, 1.9540008f, 0, 0, "cb1", -1},
-    {"TRP", "CD1", "CA", "CB", "CG", 1.356f, 2.1986437f, 1, 0, "cb21", -1},
-    {"TRP", "CD2", "CB", "CG", "CD1", 2.237f, 0.6639756f, -1, rad180, "cb22", -1},
-    {"TRP", "NE1", "CB", "CG", "CD1", 1.376f, 1.9089888f, -1, rad180, "cb23", -1},
-    {"TRP", "CE2", "CB", "CG", "CD1", 2.259f, 1.3006543f, -1, rad180, "cb24", -1},
-    {"TRP", "CE3", "CB", "CG", "CD1", 3.62f, 0.58732074f, -1, rad180, "cb25", -1},
-    {"TRP", "CZ2", "CB", "CG", "CD1", 3.63f, 1.3856692f, -1, rad180, "cb26", -1},
-    {"TRP", "CZ3", "CB", "CG", "CD1", 4.586f, 0.8345466f, -1, rad180, "cb27", -1},
-    {"TRP", "CH2", "CB", "CG", "CD1", 4.593f, 1.1403458f, -1, rad180, "cb28", -1},
-    {"PHE", "CG", "N", "CA", "CB", 1.512f, 1.9560778f, 0, 0, "cb1", -1},
-    {"PHE", "CD1", "CA", "CB", "CG", 1.393f, 2.1007133f, 1, 0, "cb21", -1},
-    {"PHE", "CD2", "CB", "CG", "CD1", 2.406f, 0.52839845f, -1, rad180, "cb22", -1},
-    {"PHE", "CE1", "CB", "CG", "CD1", 1.394f, 2.099404f, -1, rad180, "cb23", -1},
-    {"PHE", "CE2", "CB", "CG", "CD1", 2.781f, 1.0534807f, -1, rad180, "cb24", -1},
-    {"PHE", "CZ", "CB", "CG", "CD1", 2.411f, 1.576678f, -1, rad180, "cb25", -1},
-    {"HIS", "CG", "N", "CA", "CB", 1.501f, 1.9771788f, 0, 0, "cb1", -1},
-    {"HIS", "ND1", "CA", "CB", "CG", 1.378f, 2.150106f, 1, 0, "cb21", -1},
-    {"HIS", "CD2", "CB", "CG", "ND1", 2.188f, 0.63887775f, -1, rad180, "cb22", -1},
-    {"HIS", "CE1", "CB", "CG", "ND1", 1.327f, 1.9013442f, -1, rad180, "cb23", -1},
-    {"HIS", "NE2", "CB", "CG", "ND1", 2.158f, 1.280356f, -1, rad180, "cb24", -1},
-    {"GLU", "CG", "N", "CA", "CB", 1.529f, 1.9456756f, 0, 0, "cb1", -1},
-    {"GLU", "CD", "CA", "CB", "CG", 1.525f, 1.9372108f, 1, 0, "cb2", -1},
-    {"GLU", "OE1", "CB", "CG", "CD", 1.234f, 2.0613735f, 2, 0, "cb31", -1},
-    {"GLU", "OE2", "CG", "CD", "OE1", 2.182f, 0.48858747f, -1, rad180, "cb32", -1},
-    {"GLN", "CG", "N", "CA", "CB", 1.529f, 1.9471766f, 0, 0, "cb1", -1},
-    {"GLN", "CD", "CA", "CB", "CG", 1.525f, 1.9384674f, 1, 0, "cb2", -1},
-    {"GLN", "NE2", "CB", "CG", "CD", 1.316f, 2.05708f, 2, 0, "cb31", -1},
-    {"GLN", "OE1", "CG", "CD", "NE2", 2.212f, 0.49260172f, -1, rad180, "cb32", -1},
-    {"LYS", "CG", "N", "CA", "CB", 1.529f, 1.9473162f, 0, 0, "cb1", -1},
-    {"LYS", "CD", "CA", "CB", "CG", 1.529f, 1.9324983f, 1, 0, "cb2", -1},
-    {"LYS", "CE", "CB", "CG", "CD", 1.528f, 1.9316257f, 2, 0, "cb3", -1},
-    {"LYS", "NZ", "CG", "CD", "CE", 1.487f, 1.9188673f, 3, 0, "cb4", -1},
-    {"ARG", "CG", "N", "CA", "CB", 1.529f, 1.9484332f, 0, 0, "cb1", -1},
-    {"ARG", "CD", "CA", "CB", "CG", 1.528f, 1.9325682f, 1, 0, "cb2", -1},
-    {"ARG", "NE", "CB", "CG", "CD", 1.478f, 1.9158654f, 2, 0, "cb3", -1},
-    {"ARG", "CZ", "CG", "CD", "NE", 1.321f, 2.1344504f, 3, 0, "cb4", -1},
-    {"ARG", "NH1", "CD", "NE", "CZ", 1.318f, 2.1010623f, 4, 0, "cb51", -1},
-    {"ARG", "NH2", "NE", "CZ", "NH1", 2.279f, 0.5247682f, -1, rad180, "cb52", -1},
 };
 
 // Hydrogens turned by a rotor: the first at the rotor torsion from the three
@@ -294,7 +219,12 @@ struct steptables {
                     if (i < numdof[aa][0]) s = atompos(aa, sTab4[sgline[aa][2 + i + j]]);
                     chi[aa][i][j] = s >= 0 && s < residueatoms::nheavy ? s : -1;
                 }
-        add(heavyrows, sizeof heavyrows / sizeof heavyrows[0], heavy);
+        // Heavy atoms beyond CB: the shared placement table.
+        for (const hvplacerow& h : hvplace) {
+            recipe r = {h.res, h.atom, h.r1, h.r2, h.r3, h.len, h.ang, h.chi ? h.level : -1, h.tor,
+                        h.label, -1};
+            add(&r, 1, heavy);
+        }
         add(rotorrows, sizeof rotorrows / sizeof rotorrows[0], rotor);
         add(fixedrows, sizeof fixedrows / sizeof fixedrows[0], fixed);
     }

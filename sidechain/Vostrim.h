@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "chain/chainrecords.h"
 #include "core/BasicFunc.h"
 #include "sidechain/sidechainrecords.h"
 
@@ -85,6 +86,89 @@ public:
     static int64_t probdofbytes();
     static int64_t librarybytes(int N);
 
+    // ---- residue descriptors (Vostrim_descriptors.cpp) ----
+    // Throughout, a residue type outside 0..19 is taken as GLY.
+    // Phi and psi bins of dih with N bins per axis (width 360 / N degrees,
+    // truncated toward zero); a negative bin becomes N * 48 / 72 (phi) or
+    // N * 36 / 72 (psi), a bin of N or more (an angle of 360 or more) wraps
+    // into 0..N-1.
+    void calctorbin(residueatoms* r, int N);
+    // Side-chain centroid: CA for GLY, else the mean of CB and every atom beyond it.
+    void calcsg(residueatoms* r);
+    // Residue centre: N, CA, C, O and sgatomnum[aa] times ptsg, averaged.
+    void calccenter(residueatoms* r);
+    // Burial of every residue from the density of residue centres within
+    // 9.2 angstrom: solve in [0, 1], 1 = exposed. Needs every ptcen.
+    void estimatesolve(residueatoms* r, int n);
+    // Backbone box (N, CA, C, O and CB except for GLY): min x, y, z, max x, y, z.
+    void calcbboxaafix(residueatoms* r);
+    // Residue box: mode 0 the backbone box, 1 with the side chain beyond it,
+    // 2 with the hydrogens too; -1 the side chain alone, -2 with its
+    // hydrogens. Modes 0..2 start from bboxfix.
+    void calcbboxaa(residueatoms* r, int mode);
+    // ---- end residue descriptors ----
+
+    // ---- secondary-structure weights (Vostrim_sse.cpp) ----
+    // sshb ('H', 'E' or 'C') of every residue from Gaussian likelihoods of
+    // its backbone hydrogen bonds (needs N, CA, C, O and the amide H), and
+    // ssprob: coil, helix and strand weights summing to 1.
+    void estimatesse2(residueatoms* r, int n);
+    // ---- end secondary-structure weights ----
+
+    // ---- contact pairs (Vostrim_contacts.cpp) ----
+    // Replaces pairlist (every pair i < j whose squared CA distance is at
+    // most the two types' reaches plus cutoff, angstrom^2) and neigh (per
+    // residue the nearest 90 of those partners, ascending).
+    void calccontactpair(residueatoms* r, int n, double cutoff);
+    // ---- end contact pairs ----
+
+    // ---- library-match terms (Vostrim_libmatch.cpp) ----
+    // Sum of enedof over the residue's chi angles (ARG chi5 left out); 0
+    // without the table.
+    double eneprobdof(residueatoms r);
+    // Sum of dofpair over consecutive chi pairs (10-degree bins, ARG chi4-5
+    // left out); 0 without the table.
+    double enecondprob(residueatoms r);
+    // |burial of the residue - burial of the rotamer|.
+    double enesoldiff(residueatoms r, ttdoflist rot);
+    // Euclidean distance of the two secondary-structure weight vectors.
+    double enessediff(residueatoms r, ttdoflist rot);
+    // ---- end library-match terms ----
+
+    // ---- side-chain atom builders (Vostrim_builders.cpp) ----
+    // Amide H, carbonyl O and (flag false) side-chain centroid of residue i
+    // of a chain of n whose N, CA and C are placed. The O is built for every
+    // residue, also one whose input had none (oflag -1).
+    void addho(residueatoms* model, int n, int i, bool flag);
+    // Side-chain heavy atoms of torsion level k (0 = chi1 .. 4 = chi5) from
+    // dof[k]; after changing chi k rebuild levels k, k+1, ... in order.
+    void addhvinit2(residueatoms* residue, int k);
+    // Every side-chain heavy atom beyond CB, level by level.
+    void addhvinit(residueatoms* residue);
+    // ---- end side-chain atom builders ----
+
+    // ---- side-chain pair energy (Vostrim_pairenergy.cpp) ----
+    // Heavy atoms of a (slots selected by sela) against those of b (selb):
+    // -1 backbone (N, CA, C, O and CB except for GLY), -2 side chain beyond
+    // CB, -3 all, k >= 0 slot k alone. ia, ib are the residues' chain
+    // positions: pairdist is read with the earlier residue's atom type as
+    // row. Outputs: e1 overlap penalty, e2 pair potential, e3 minus the
+    // number of hydrogen bonds, e4 contact energy, e5 always 0.
+    void energyhvpair(residueatoms a, residueatoms b, int ia, int ib, int sela, int selb,
+                      double* e1, double* e2, double* e3, double* e4, double* e5);
+    // True when heavy slot sd of d is a donor, slot sa of acc an acceptor,
+    // and the angle donor-acceptor-base exceeds 90 degrees; dist is unused
+    // (the caller applies the distance limit).
+    bool energyhb(residueatoms d, residueatoms acc, int sd, int sa, double dist);
+    // ---- end side-chain pair energy ----
+
+    // ---- disulfide energy (Vostrim_disulfide.cpp) ----
+    // ln(0.0001) - ln(product of Gaussians of the SG-SG distance and the two
+    // CB-SG-SG angles), in [-9.2103, 0]; 0 beyond 3.5 angstrom. Slots 4 and 5
+    // are taken as CB and SG.
+    double energydissulfide(residueatoms a, residueatoms b);
+    // ---- end disulfide energy ----
+
 private:
     // Owned storage behind the public row pointers.
     std::vector<float> probdofbuf, enedofbuf, cumdofbuf;
@@ -108,6 +192,13 @@ private:
     };
     std::unique_ptr<ttdoflist[], freebuffer> rotlibbuf;
     size_t rotlibcount;
+
+    // Residue type of a record for indexing the per-type tables: aaind,
+    // or 5 (GLY) outside 0..19.
+    static int restype(const residueatoms& r)
+    {
+        return r.aaind >= 0 && r.aaind < 20 ? r.aaind : 5;
+    }
 
     void allocdof();
     bool alloclibrary(const char* path);
