@@ -14,6 +14,7 @@
 #include "chain/ParseSeq.h"
 #include "fragfixture.h"
 #include "segfixture.h"
+#include "structure/ParsePDB.h"
 
 namespace {
 
@@ -24,23 +25,23 @@ const int kN = 6;   // query residues
 // Query files: checkpoint (every row value 0 of the 20 set to 0.5, letter
 // A), ss2 (coil), solvent 0, phi 90 degrees and psi 90 degrees; the readers
 // set the first phi to 0.825 and the last psi to 0.875 turns.
-void writequery()
+void writequery(int qn = kN, const std::string& pre = "q")
 {
-    FILE* fp = std::fopen("q.chk", "wb");
-    int32_t n = kN;
+    FILE* fp = std::fopen((pre + ".chk").c_str(), "wb");
+    int32_t n = qn;
     std::fwrite(&n, 4, 1, fp);
-    for (int i = 0; i < kN; i++) std::fputc('A', fp);
-    for (int i = 0; i < kN; i++) {
+    for (int i = 0; i < qn; i++) std::fputc('A', fp);
+    for (int i = 0; i < qn; i++) {
         double v[20] = {0.5};
         std::fwrite(v, sizeof v, 1, fp);
     }
     std::fclose(fp);
-    segfix::writess2("q.ss2", kN, [](int) { return ssrow{'A', 'C', 1, 0, 0}; });
-    std::ofstream sol("q.sol");
-    sol << kN << "\n";
-    for (int i = 0; i < kN; i++) sol << i + 1 << " 0.0 -1.0\n";
-    std::ofstream phi("q.phi"), psi("q.psi");
-    for (int i = 0; i < kN; i++) {
+    segfix::writess2(pre + ".ss2", qn, [](int) { return ssrow{'A', 'C', 1, 0, 0}; });
+    std::ofstream sol(pre + ".sol");
+    sol << qn << "\n";
+    for (int i = 0; i < qn; i++) sol << i + 1 << " 0.0 -1.0\n";
+    std::ofstream phi(pre + ".phi"), psi(pre + ".psi");
+    for (int i = 0; i < qn; i++) {
         phi << i + 1 << " 90.0\n";
         psi << i + 1 << " 90.0\n";
     }
@@ -245,6 +246,152 @@ TEST(SegSearch, RefusesSegmentsLongerThanARecord)
     ps.calcsegdist12(out.ptr.data(), 1001, "", "q.chk", "q.ss2", "q.sol", "q.phi", "q.psi", "x.db",
                      1001, 1);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("above 1000"), std::string::npos);
+}
+
+// Query and template: the real chain of tm_3znf.pdb with identical
+// features, so only the CA RMSD term (and the first-phi, last-psi terms)
+// separate the segments: every window's best segment is itself.
+TEST(SegSearch, CaRmsdTermPicksTheMatchingStretch)
+{
+    fragfix::scratchdir dir;
+    std::string model = fragfix::datapath("tm_3znf.pdb");
+    fragfix::trace t = fragfix::loadtrace(model);
+    int n = t.n();
+    ASSERT_GE(n, 20);
+    writequery(n);
+    spdf q = queryrow();
+    writedb("seg.db", q, {{"3znfA", std::vector<float>((size_t)n, 0), std::vector<float>((size_t)n, 0)}});
+    {
+        std::ofstream ca("ca.db", std::ios::binary);
+        for (int r = 0; r < n; r++) {
+            unsigned char rec[156] = {0};
+            float x[3] = {(float)t.ca[(size_t)r][0], (float)t.ca[(size_t)r][1], (float)t.ca[(size_t)r][2]};
+            std::memcpy(rec + 16, x, sizeof x);
+            ca.write((const char*)rec, sizeof rec);
+        }
+    }
+    ParseSeq ps;
+    segfix::setlist(ps, {{"3znfA", n}});
+    const int L = 5;
+    lists out(n - L + 1, 3);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ps.calcsegdist15(out.ptr.data(), model.c_str(), n, "", "q.chk", "q.ss2", "q.sol", "q.phi",
+                     "q.psi", "seg.db", "ca.db", L, 3);
+    ps.calcsegdist15(out.ptr.data(), model.c_str(), n, "", "q.chk", "q.ss2", "q.sol", "q.phi",
+                     "q.psi", "seg.db", "noca.db", L, 3);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no dbffile"), std::string::npos);
+    for (int w = 0; w + L <= n; w++) {
+        EXPECT_EQ(out.rec[(size_t)w][0].start, w);
+        // The runner-up's score is 1.6 x its CA RMSD plus the torsion terms,
+        // which both segments share except at the chain ends.
+        int s = out.rec[(size_t)w][1].start;
+        std::vector<double> a(3 * L), b(3 * L);
+        for (int k = 0; k < L; k++)
+            for (int d = 0; d < 3; d++) {
+                a[(size_t)(d * L + k)] = (float)t.ca[(size_t)(w + k)][d];
+                b[(size_t)(d * L + k)] = (float)t.ca[(size_t)(s + k)][d];
+            }
+        ParsePDB pdb;
+        double R[9], tr[3];
+        double rmsd = pdb.lsfrmsd(a.data(), b.data(), L, R, tr);
+        float base = out.rec[(size_t)w][0].score;
+        if (w > 0 && w + L < n && s > 0 && s + L < n) {
+            EXPECT_NEAR(out.rec[(size_t)w][1].score - base, 1.6 * rmsd, 1e-4) << w;
+        }
+        EXPECT_GT(out.rec[(size_t)w][1].score, base);
+    }
+}
+
+// Eight-array database: P20 over values 0..19 only, SS rows normalised
+// (the query's 2, 0, 0 becomes coil 1), solvent weight 2.0, phi 0.4, psi 0.
+TEST(SegSearch, EightArrayDatabaseUsesItsOwnWeights)
+{
+    fragfix::scratchdir dir;
+    writequery();
+    segfix::writess2("q2.ss2", kN, [](int) { return ssrow{'A', 'C', 2, 0, 0}; });
+    std::ofstream pq("q.psi");
+    for (int i = 0; i < kN; i++) pq << i + 1 << (i == kN - 1 ? " 300.0\n" : " 90.0\n");
+    pq.close();
+    spdf q = queryrow();
+    std::string bytes;
+    auto put = [&](const void* p, size_t k) { bytes.append((const char*)p, k); };
+    const int len = 3;
+    for (int a = 0; a < 3; a++)
+        for (int j = 0; j < len; j++) {
+            spdf r = a == 0 ? q : spdf();
+            if (a == 0 && j == 0) r.val[7] += 0.5f;
+            if (a == 0) r.val[22] += 9.0f;   // beyond the 20 values compared
+            put(&r, sizeof r);
+        }
+    for (int j = 0; j < len; j++) {
+        ssef s = ssef();
+        s.aa = 'K';
+        s.ss = 'C';
+        s.pc = 1;
+        put(&s, sizeof s);
+    }
+    for (int a = 0; a < 3; a++)
+        for (int j = 0; j < len; j++) {
+            double v = a == 0 ? 0.1 : 0.25;
+            put(&v, sizeof v);
+        }
+    for (int j = 0; j < len; j++) {
+        spdf r = spdf();
+        put(&r, sizeof r);
+    }
+    std::ofstream("db8", std::ios::binary) << bytes;
+    ParseSeq ps;
+    segfix::setlist(ps, {{"1eeeE", len}});
+    lists out(kN - len + 1, 1);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ps.calcsegdist16(out.ptr.data(), kN, "none.seq", "none.blast", "q.chk", "none.mtx", "q2.ss2",
+                     "q.sol", "q.phi", "q.psi", "db8", len, 1);
+    std::string text = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(text.find("not equal mtx 0 6"), std::string::npos);
+    // 0.5 (profile) + 3 x 2.0 x 0.1 (solvent); window 0 adds 0.4 x 0.425.
+    EXPECT_NEAR(out.rec[1][0].score, 1.1f, 1e-5);
+    EXPECT_NEAR(out.rec[0][0].score, 1.1f + 0.4f * 0.425f, 1e-5);
+    EXPECT_NEAR(out.rec[3][0].score, 1.1f, 1e-5);
+}
+
+// Directory member: template feature files named from the chain names; a
+// chain whose files are missing is skipped with a message.
+TEST(SegSearch, DirectorySearchReadsPerChainFiles)
+{
+    fragfix::scratchdir dir;
+    writequery();
+    mkdir("db", 0755);
+    writequery(kN, "db/1aaaA");   // the template has the query's own features
+    {
+        std::ofstream sas("db/1aaaA.sas");
+        sas << "header\n";
+        for (int i = 0; i < kN; i++) sas << i + 1 << " A 0.0\n";
+    }
+    segfix::writefreq("db/1aaaA.freq", kN, [](int, int) { return 0.0f; });
+    // Torsions that differ from residue to residue tell the stretches apart.
+    for (const char* f : {"q.phi", "db/1aaaA.phi"}) {
+        std::ofstream phi(f);
+        for (int i = 0; i < kN; i++) phi << i + 1 << " " << 25 * i << ".0\n";
+    }
+    ParseSeq ps;
+    segfix::setlist(ps, {{"1zzzZ", kN}, {"1aaaA", kN}});
+    const int L = 3;
+    lists out(kN - L + 1, 2);
+    testing::internal::CaptureStdout();
+    ps.calcsegdist11(out.ptr.data(), kN, "", "q.chk", "q.ss2", "q.sol", "q.phi", "q.psi", "db/",
+                     "db/", "db/", "db/", "db/", L, 2);
+    std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_NE(text.find("template 1zzzZ skipped"), std::string::npos);
+    for (int w = 0; w + L <= kN; w++) {
+        EXPECT_STREQ(out.rec[(size_t)w][0].name, "1aaaA");
+        EXPECT_EQ(out.rec[(size_t)w][0].start, w);
+        EXPECT_NEAR(out.rec[(size_t)w][0].score, 0.0f, 1e-6);
+        EXPECT_GT(out.rec[(size_t)w][1].score, 0.0f);
+    }
 }
 
 }  // namespace
