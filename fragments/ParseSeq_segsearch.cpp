@@ -120,17 +120,22 @@ struct queryloader {
         bool ok = path && ps.loadchk(path);
         q.p1 = checked(ok ? ps.prof : nullptr, ok ? ps.numchk : 0, n, "chk");
     }
+    int seqcount = 0;   // residues of the query sequence read by seq()
+
     void seq(const char* path)
     {
-        if (!path || !ps.loadseq(path)) ps.seqnum = 0;
-        if (ps.seqnum != n) std::printf("not equal seq %d %d\n", ps.seqnum, n);
+        seqcount = path && ps.loadseq(path) ? ps.seqnum : 0;
+        if (seqcount != n) std::printf("not equal seq %d %d\n", seqcount, n);
     }
+    // The BLAST profile is built on the sequence seq() read; without one
+    // it stays zero.
     void blast(const char* path)
     {
         int rows = 0;
-        if (path && ps.loadblast(path) && ps.blast2prf2("ttt.txt", 0.001) >= 0.0 && ps.prof)
-            rows = ps.seqnum < ps.profnum ? ps.seqnum : ps.profnum;
-        if (ps.seqnum != n) std::printf("not equal pro %d %d\n", ps.seqnum, n);
+        if (seqcount > 0 && path && ps.loadblast(path) && ps.blast2prf2("ttt.txt", 0.001) >= 0.0 &&
+            ps.prof)
+            rows = seqcount < ps.profnum ? seqcount : ps.profnum;
+        if (seqcount != n) std::printf("not equal pro %d %d\n", seqcount, n);
         q.pb = segtools::fitrows(rows > 0 ? ps.prof : nullptr, rows, n);
     }
     void mtx(const char* path)

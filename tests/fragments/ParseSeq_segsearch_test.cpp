@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -391,6 +392,73 @@ TEST(SegSearch, DirectorySearchReadsPerChainFiles)
         EXPECT_EQ(out.rec[(size_t)w][0].start, w);
         EXPECT_NEAR(out.rec[(size_t)w][0].score, 0.0f, 1e-6);
         EXPECT_GT(out.rec[(size_t)w][1].score, 0.0f);
+    }
+}
+
+// BLAST-profile member on a real PSI-BLAST report: the template's profile
+// is the query's own BLAST profile, so each score is 0.08 times minus the
+// dot products of the two stretches (plus the first-phi and last-psi terms).
+TEST(SegSearch, BlastProfileTermOnARealReport)
+{
+    fragfix::scratchdir dir;
+    std::string seq = fragfix::datapath("seqdata/blast_query.fa");
+    std::string blast = fragfix::datapath("seqdata/blast_psiblast.txt");
+    ParseSeq ref;
+    ASSERT_TRUE(ref.loadseq(seq.c_str()));
+    ASSERT_TRUE(ref.loadblast(blast.c_str()));
+    ASSERT_GE(ref.blast2prf2("ttt.txt", 0.001), 0.0);
+    const int n = ref.seqnum;
+    ASSERT_EQ(n, 29);
+    std::vector<spdf> pb(ref.prof, ref.prof + n);
+    writequery(n);
+    // Database of one chain: the BLAST profile rows, coil, solvent 0,
+    // torsions 0.25 turns, a zero frequency profile.
+    std::string bytes;
+    auto put = [&](const void* p, size_t k) { bytes.append((const char*)p, k); };
+    for (int j = 0; j < n; j++) put(&pb[(size_t)j], sizeof(spdf));
+    for (int j = 0; j < n; j++) {
+        ssef r = ssef();
+        r.aa = 'A';
+        r.ss = 'C';
+        r.pc = 1;
+        put(&r, sizeof r);
+    }
+    for (int a = 0; a < 3; a++)
+        for (int j = 0; j < n; j++) {
+            double v = a == 0 ? 0.0 : 0.25;
+            put(&v, sizeof v);
+        }
+    for (int j = 0; j < n; j++) {
+        spdf z = spdf();
+        put(&z, sizeof z);
+    }
+    std::ofstream("blast.db", std::ios::binary) << bytes;
+    ParseSeq ps;
+    segfix::setlist(ps, {{"1sp1A", n}});
+    const int L = 4, W = n - L + 1;
+    lists out(W, W);
+    testing::internal::CaptureStdout();
+    ps.calcsegdist14(out.ptr.data(), n, seq.c_str(), blast.c_str(), "q.ss2", "q.sol", "q.phi",
+                     "q.psi", "blast.db", L, W);
+    std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text.find("not equal"), std::string::npos) << text;
+    for (int q = 0; q < W; q++) {
+        float prev = -1e30f;
+        for (int p = 0; p < W; p++) {
+            const seginfo& r = out.rec[(size_t)q][(size_t)p];
+            double want = 0.0;
+            for (int k = 0; k < L; k++) {
+                double dot = 0.0;
+                for (int c = 0; c < 20; c++)
+                    dot += (double)pb[(size_t)(q + k)].val[c] * pb[(size_t)(r.start + k)].val[c];
+                want += -0.08 * dot;
+            }
+            if (q == 0) want += 0.5 * 0.425;
+            if (q == W - 1) want += 0.07 * 0.375;
+            EXPECT_NEAR(r.score, want, 1e-3 + 1e-5 * std::fabs(want)) << q << " " << r.start;
+            EXPECT_GE(r.score, prev);
+            prev = r.score;
+        }
     }
 }
 
