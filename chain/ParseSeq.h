@@ -533,6 +533,66 @@ public:
     bestfrag* fragbest;           // best fragment per 9-residue window
     int numfragbest;
 
+    // -- template segments: ranked lists, template windows and votes,
+    // -- template decoys, segment searches, model comparison --
+    // Lower scores are better; lists run best first.
+    // Position for x in the ascending list[lo..hi].
+    int findpos(const seginfo* list, int lo, int hi, float x);
+    // Moves the k lowest-scored of recs[0..n-1] to the front, ascending;
+    // order moves with the records.
+    void partbub2(seginfo* recs, int n, int* order, int k);
+    // Template windows of 9 residues over pdblist ("<name>.fasta" files).
+    void calcsegnum();
+    // Scores every template window against query window qpos of qname
+    // ("<qname>.freq", "<qname>.ss2"); the 200 best end at the front of segall.
+    void calcsegdist(int qpos, const char* qname);
+    // Template votes from the fragment files under dir into tmprank.
+    void calctmppdb(const char* dir, int n);
+    void calctmppdb2(const char* dir);
+    // CA decoy of the query from the fragments of template tmprank[t].
+    bool genetmpdecoy(int t);
+    bool genetmpdecoy2(int t);
+    // Segment searches: lists[q] holds K records for query window q
+    // (n - L + 1 windows); segment length L at most seginfomax.
+    void calcsegdist10(seginfo** lists, int n, const char* qdir, const char* dbdir, int L, int K);
+    void calcsegdist11(seginfo** lists, int n, const char* unused, const char* chk,
+                       const char* ss2, const char* sol, const char* phi, const char* psi,
+                       const char* chkdir, const char* ss2dir, const char* tordir,
+                       const char* sasdir, const char* freqdir, int L, int K);
+    void calcsegdist12(seginfo** lists, int n, const char* unused, const char* chk,
+                       const char* ss2, const char* sol, const char* phi, const char* psi,
+                       const char* db, int L, int K);
+    void calcsegdist13(seginfo** lists, int n, const char* seq, const char* blast,
+                       const char* ss2, const char* sol, const char* phi, const char* psi,
+                       const char* mtxdir, const char* ss2dir, const char* tordir,
+                       const char* sasdir, const char* freqdir, int L, int K);
+    void calcsegdist14(seginfo** lists, int n, const char* seq, const char* blast,
+                       const char* ss2, const char* sol, const char* phi, const char* psi,
+                       const char* db, int L, int K);
+    void calcsegdist15(seginfo** lists, const char* model, int n, const char* unused,
+                       const char* chk, const char* ss2, const char* sol, const char* phi,
+                       const char* psi, const char* db, const char* cadb, int L, int K);
+    void calcsegdist16(seginfo** lists, int n, const char* seq, const char* blast,
+                       const char* chk, const char* mtx, const char* ss2, const char* sol,
+                       const char* phi, const char* psi, const char* db, int L, int K);
+    // CA RMSD of the residues two PDB files have in common (paired by
+    // residue number); -1.0 after one message when none.
+    double calcrmsdboth(const char* path1, const char* path2);
+    // Offers one snapshot to a bounded list, ascending by score.
+    void insertletraj(residueatoms** models, int* count, double** comps, double* scores, int cap,
+                      int nres, const residueatoms* model, const double* comp, double score);
+    // Five restraint lists (kinds 1..5) into the n x n matrix contall.
+    void loadcontall(int n, const char* const* paths);
+    int numseg;                   // template windows counted by calcsegnum
+    seginfo* segall;              // numsegall records (one per template window)
+    int numsegall;
+    int* segorder;                // numsegorder entries: place of each record before sorting
+    int numsegorder;
+    seginfo* tmprank;             // 200 records: templates by descending votes
+    int numtmprank;               // records of tmprank filled by the last ranking
+    contrec* contall;             // numcontall x numcontall restraint matrix
+    int numcontall;
+
     // ---- end fragments, decoys and template segments ----
 
 private:

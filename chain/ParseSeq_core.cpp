@@ -154,6 +154,17 @@ ParseSeq::ParseSeq()
     fragbest = nullptr;
     numfragbest = 0;
 
+    // Template segments, votes and the restraint matrix.
+    numseg = 0;
+    segall = nullptr;
+    numsegall = 0;
+    segorder = nullptr;
+    numsegorder = 0;
+    tmprank = nullptr;
+    numtmprank = 0;
+    contall = nullptr;
+    numcontall = 0;
+
     // profiles, alignment hits and homology filters (prof, blapdf, hitlist
     // and homolist are freed with the sequence-side data above)
     numdep = 0;
@@ -254,4 +265,14 @@ ParseSeq::~ParseSeq()
     numhb = 0;
     freearray(fragbest);
     numfragbest = 0;
+
+    // Template segments, votes and the restraint matrix.
+    freearray(segall);
+    numsegall = 0;
+    freearray(segorder);
+    numsegorder = 0;
+    freearray(tmprank);
+    numtmprank = 0;
+    freearray(contall);
+    numcontall = 0;
 }
