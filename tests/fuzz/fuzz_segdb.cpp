@@ -1,7 +1,5 @@
 // Segment searches on an arbitrary segment database (and CA database); the
 // query feature files are absent, so the query rows are zero-padded.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,26 +7,11 @@
 #include <vector>
 
 #include "chain/ParseSeq.h"
-
-namespace {
-
-std::string writeinput(const uint8_t* data, size_t size)
-{
-    char path[] = "/tmp/fuzz_segdb_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) return "";
-    FILE* fp = fdopen(fd, "wb");
-    if (!fp) return "";
-    if (size) std::fwrite(data, 1, size, fp);
-    std::fclose(fp);
-    return path;
-}
-
-}  // namespace
+#include "fuzzinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string path = writeinput(data, size);
+    std::string path = fuzzinput::write(data, size);
     if (path.empty()) return 0;
     {
         ParseSeq ps;
@@ -49,6 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ps.calcsegdist16(lists.data(), n, none, none, none, none, none, none, none, none,
                          path.c_str(), L, K);
     }
-    std::remove(path.c_str());
     return 0;
 }
