@@ -479,6 +479,7 @@ private:
     // Full-atom evaluation scratch, sized by fsetinitialarray.
     std::vector<point3f> fabb;     // backbone atoms handed to the shared main-chain terms
     std::vector<double> fabox;     // per residue: heavy-atom box min x, y, z, max x, y, z
+    std::vector<double> fasphere;  // per residue: centre x, y, z and radius of its heavy atoms
     std::vector<int> facand;       // partner residues of one residue whose boxes are in reach
     // Pair energy of every heavy-atom pair of residues a < b whose group is
     // selected in `groups` (bit g), added to the record (and, with `slots`,

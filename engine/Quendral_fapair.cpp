@@ -16,6 +16,7 @@
 // incremental evaluation recomputes only the groups the moves flagged
 // (pairrec::chg) and corrects the slots by the difference.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +31,27 @@ inline int typeindex(int aa) { return (aa >= 0 && aa <= 19) ? aa : 5; }
 
 // Atom type of heavy slot s of residue type aa.
 inline int atomtype(int aa, int s) { return Tab5[aa][aminoheavy[aa][1 + s]]; }
+
+// Per residue type and heavy slot: bit 0 the atom is a donor, bit 1 an
+// acceptor, of the kind the pair term asks for at that slot (backbone N / O
+// for slots 0-4, the side-chain polar atoms beyond). energyhb is false for
+// any other atom, so only such pairs are tested.
+struct polarslots {
+    unsigned char bits[20][14];
+    polarslots() : bits()
+    {
+        for (int aa = 0; aa < 20; aa++)
+            for (int s = 0; s < aminoheavy[aa][0]; s++) {
+                int id = aminoheavy[aa][1 + s];
+                int lo = s >= 5 ? 2 : 1;
+                for (int c = lo; c <= (s >= 5 ? scdonor[aa][0] : 1) && c <= scdonor[aa][0]; c++)
+                    if (scdonor[aa][c] == id) bits[aa][s] |= 1;
+                for (int c = lo; c <= (s >= 5 ? scaccept[aa][0] : 1) && c <= scaccept[aa][0]; c++)
+                    if (scaccept[aa][c] == id) bits[aa][s] |= 2;
+            }
+    }
+};
+const polarslots polar;
 
 }  // namespace
 
@@ -74,8 +96,10 @@ static inline void atompairenergy(Quendral& q, const residueatoms& ra, const res
     rec.ene[8 + g] += e;
     if (slots) q.termene[28 + g] += e;
     if (d > 3.5 || g == 0) return;
-    int h = (q.energyhb(ra, rb, s, t, s >= 5, t >= 5) ? 1 : 0) +
-            (q.energyhb(rb, ra, t, s, t >= 5, s >= 5) ? 1 : 0);
+    const unsigned char ps = polar.bits[typeindex(ra.aaind)][s];
+    const unsigned char pt = polar.bits[typeindex(rb.aaind)][t];
+    int h = ((ps & 1) && (pt & 2) && q.energyhb(ra, rb, s, t, s >= 5, t >= 5) ? 1 : 0) +
+            ((pt & 1) && (ps & 2) && q.energyhb(rb, ra, t, s, t >= 5, s >= 5) ? 1 : 0);
     rec.num[4 + g] -= h;
     if (slots) q.termnum[24 + g] -= h;
 }
@@ -126,6 +150,36 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
                     if (v > box[3 + x]) box[3 + x] = v;
                 }
         }
+        // Bounding sphere of every residue's heavy atoms (centre of its box,
+        // radius to the farthest atom). An atom farther than `skip` from a
+        // residue's sphere has no pair with it inside 15 A nor inside any
+        // contact distance, so the pair contributes nothing and is not visited.
+        double cmax = 0.0;
+        for (int t = 0; t < 160; t++)
+            if (pairdist[t])
+                for (int u = 0; u < 160; u++) cmax = std::max(cmax, static_cast<double>(pairdist[t][u]));
+        const double skip = std::max(reach, std::sqrt(cmax)) + 1e-3;
+        for (int i = 0; i < n; i++) {
+            const residueatoms& r = model[i];
+            double* box = &fabox[6 * static_cast<size_t>(i)];
+            double c[3], r2 = 0.0;
+            for (int x = 0; x < 3; x++) c[x] = 0.5 * (box[x] + box[3 + x]);
+            const int na = aminoheavy[typeindex(r.aaind)][0];
+            for (int s = 0; s < na; s++) {
+                double d2 = 0.0;
+                for (int x = 0; x < 3; x++) {
+                    double v = r.pthv()[s][x] - c[x];
+                    d2 += v * v;
+                }
+                if (d2 > r2) r2 = d2;
+            }
+            double* sp = &fasphere[4 * static_cast<size_t>(i)];
+            for (int x = 0; x < 3; x++) sp[x] = c[x];
+            // A residue with a coordinate that is not a number keeps an
+            // infinite radius: it is never skipped by the sphere.
+            sp[3] = (r2 == r2 && c[0] == c[0] && c[1] == c[1] && c[2] == c[2]) ? std::sqrt(r2) + 1e-6
+                                                                              : HUGE_VAL;
+        }
         // Residue a, atom s, residue b, atom t: the visiting order of the sums.
         for (int a = 0; a + 1 < n; a++) {
             const residueatoms& ra = model[a];
@@ -146,13 +200,18 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
                 for (int c = 0; c < nc; c++) {
                     const int b = facand[static_cast<size_t>(c)];
                     const double* boxb = &fabox[6 * static_cast<size_t>(b)];
-                    // Atom s out of reach of b's whole box on some axis.
+                    // Atom s out of reach of b's whole box on some axis, or
+                    // farther than `skip` from b's sphere.
                     bool near = true;
                     for (int x = 0; x < 3 && near; x++) {
                         double v = ps[x];
                         near = boxb[x] - v <= reach && v - boxb[3 + x] <= reach;
                     }
                     if (!near) continue;
+                    const double* sp = &fasphere[4 * static_cast<size_t>(b)];
+                    double ex = ps[0] - sp[0], ey = ps[1] - sp[1], ez = ps[2] - sp[2];
+                    double lim = sp[3] + skip;
+                    if (ex * ex + ey * ey + ez * ez > lim * lim) continue;
                     const residueatoms& rb = model[b];
                     const int ab = typeindex(rb.aaind);
                     const int nb = aminoheavy[ab][0];

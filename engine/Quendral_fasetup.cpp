@@ -17,6 +17,7 @@ void Quendral::fsetinitialarray(int n)
     trialmc.shrink_to_fit();
     fabb.assign(un, point3f{});
     fabox.assign(6 * un, 0.0);
+    fasphere.assign(4 * un, 0.0);
     facand.assign(un, 0);
     // The trial model reads as all 0xFF bytes (NaN floats, -1 integers) until
     // a move copies the model into it.
