@@ -482,9 +482,8 @@ private:
     std::vector<double> fasphere;  // per residue: centre x, y, z and radius of its heavy atoms
     std::vector<int> facand;       // partner residues of one residue whose boxes are in reach
     // Pair energy of every heavy-atom pair of residues a < b whose group is
-    // selected in `groups` (bit g), added to the record (and, with `slots`,
-    // to the term slots in visiting order).
-    void pairresidues(const residueatoms* m, int a, int b, unsigned groups, bool slots);
+    // selected in `groups` (bit g), added to the record.
+    void pairresidues(const residueatoms* m, int a, int b, unsigned groups);
 public:
     // ===================== end full-atom model =====================
 };

@@ -55,10 +55,18 @@ const polarslots polar;
 
 }  // namespace
 
+// Slot totals of one full evaluation, summed in visiting order.
+struct pairslots {
+    int num[8];
+    double ene[12];
+};
+
 // Adds the energy of atom pair (s of a, t of b) to the record and, when
-// `slots` is set, to the term slots.
-static inline void atompairenergy(Quendral& q, const residueatoms& ra, const residueatoms& rb,
-                                  int s, int t, int ta, int tb, pairrec& rec, bool slots)
+// `slots` is given, to the slot totals. distrow and potrow are the rows of
+// atom s's type in pairdist and pairpot (null when not lent).
+static inline __attribute__((always_inline)) void
+atompairenergy(Quendral& q, const residueatoms& ra, const residueatoms& rb, int s, int t, int ta,
+               int tb, const float* distrow, double* const* potrow, pairrec& rec, pairslots* slots)
 {
     const float* pa = ra.pthv()[s];
     const float* pb = rb.pthv()[t];
@@ -70,15 +78,15 @@ static inline void atompairenergy(Quendral& q, const residueatoms& ra, const res
     if (!(std::fabs(dz) <= reach)) return;
     const int g = 2 * (s >= 5) + (t >= 5);
     double d2 = dx * dx + dy * dy + dz * dz;
-    if (q.pairdist[ta]) {
-        double c = q.pairdist[ta][tb];
+    if (distrow) {
+        double c = distrow[tb];
         if (d2 < c) {
             double e = d2 >= 1.0 ? c - d2 : (c - 1.0) / (d2 > 0.01 ? d2 : 0.01);
             rec.ene[g] += e;
             rec.num[g] += 1;
             if (slots) {
-                q.termnum[20 + g] += 1;
-                q.termene[20 + g] += e;
+                slots->num[g] += 1;
+                slots->ene[g] += e;
             }
         }
     }
@@ -86,25 +94,25 @@ static inline void atompairenergy(Quendral& q, const residueatoms& ra, const res
     double d = std::sqrt(d2);
     int bin = static_cast<int>(d * 2.0);
     if (bin >= 30) return;
-    double pot = q.pairpot ? q.pairpot[ta][tb][bin] : 0.0;
+    double pot = potrow ? potrow[tb][bin] : 0.0;
     rec.ene[4 + g] += pot;
-    if (slots) q.termene[24 + g] += pot;
+    if (slots) slots->ene[4 + g] += pot;
     if (d > 5.0) return;
     double e = ((ta == 10 && tb == 11) || (ta == 11 && tb == 10))
                    ? 2.5 * q.bf.enelj(amberatom[ta], amberatom[tb], d, 2.5)
                    : q.bf.enelj(amberatom[ta], amberatom[tb], d);
     rec.ene[8 + g] += e;
-    if (slots) q.termene[28 + g] += e;
+    if (slots) slots->ene[8 + g] += e;
     if (d > 3.5 || g == 0) return;
     const unsigned char ps = polar.bits[typeindex(ra.aaind)][s];
     const unsigned char pt = polar.bits[typeindex(rb.aaind)][t];
     int h = ((ps & 1) && (pt & 2) && q.energyhb(ra, rb, s, t, s >= 5, t >= 5) ? 1 : 0) +
             ((pt & 1) && (ps & 2) && q.energyhb(rb, ra, t, s, t >= 5, s >= 5) ? 1 : 0);
     rec.num[4 + g] -= h;
-    if (slots) q.termnum[24 + g] -= h;
+    if (slots) slots->num[4 + g] -= h;
 }
 
-void Quendral::pairresidues(const residueatoms* m, int a, int b, unsigned groups, bool slots)
+void Quendral::pairresidues(const residueatoms* m, int a, int b, unsigned groups)
 {
     const residueatoms& ra = m[a];
     const residueatoms& rb = m[b];
@@ -113,10 +121,12 @@ void Quendral::pairresidues(const residueatoms* m, int a, int b, unsigned groups
     pairrec& rec = pairat(a, b);
     for (int s = 0; s < na; s++) {
         const int ta = atomtype(aa, s);
+        const float* distrow = pairdist[ta];
+        double* const* potrow = pairpot ? pairpot[ta] : nullptr;
         const unsigned gs = s >= 5 ? 2u : 0u;
         for (int t = 0; t < nb; t++) {
             if (!(groups & (1u << (gs + (t >= 5 ? 1u : 0u))))) continue;
-            atompairenergy(*this, ra, rb, s, t, ta, atomtype(ab, t), rec, slots);
+            atompairenergy(*this, ra, rb, s, t, ta, atomtype(ab, t), distrow, potrow, rec, nullptr);
         }
     }
 }
@@ -124,8 +134,7 @@ void Quendral::pairresidues(const residueatoms* m, int a, int b, unsigned groups
 int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool incremental)
 {
     if (!incremental) {
-        for (int k = 20; k <= 27; k++) termnum[k] = 0;
-        for (int k = 20; k <= 31; k++) termene[k] = 0.0;
+        pairslots sum = {};
         for (int a = 0; a + 1 < n; a++)
             for (int b = a + 1; b < n; b++) {
                 pairrec& rec = pairat(a, b);
@@ -196,6 +205,8 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
             const int na = aminoheavy[aa][0];
             for (int s = 0; s < na; s++) {
                 const int ta = atomtype(aa, s);
+                const float* distrow = pairdist[ta];
+                double* const* potrow = pairpot ? pairpot[ta] : nullptr;
                 const float* ps = ra.pthv()[s];
                 for (int c = 0; c < nc; c++) {
                     const int b = facand[static_cast<size_t>(c)];
@@ -217,10 +228,12 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
                     const int nb = aminoheavy[ab][0];
                     pairrec& rec = pairat(a, b);
                     for (int t = 0; t < nb; t++)
-                        atompairenergy(*this, ra, rb, s, t, ta, atomtype(ab, t), rec, true);
+                        atompairenergy(*this, ra, rb, s, t, ta, atomtype(ab, t), distrow, potrow, rec, &sum);
                 }
             }
         }
+        for (int k = 0; k < 8; k++) termnum[20 + k] = sum.num[k];
+        for (int k = 0; k < 12; k++) termene[20 + k] = sum.ene[k];
     } else {
         // Old and new values of the flagged groups: energies 0-11, counts 0-7.
         double olde[12] = {}, newe[12] = {};
@@ -250,7 +263,7 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
                     rec.num[g] = rec.num[4 + g] = 0;
                     rec.ene[g] = rec.ene[4 + g] = rec.ene[8 + g] = 0.0;
                 }
-                pairresidues(model, a, b, groups, false);
+                pairresidues(model, a, b, groups);
                 addup(rec, groups, newe, newn);
                 std::memset(rec.chg, 0, sizeof(rec.chg));
             }
