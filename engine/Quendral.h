@@ -481,6 +481,26 @@ private:
     std::vector<double> fabox;     // per residue: heavy-atom box min x, y, z, max x, y, z
     std::vector<double> fasphere;  // per residue: centre x, y, z and radius of its heavy atoms
     std::vector<int> facand;       // partner residues of one residue whose boxes are in reach
+    // Results of the last restraint and backbone H-bond evaluations with the
+    // exact inputs they were computed from (CA; N, CA, C, O, H per residue),
+    // so that a model whose backbone did not move reuses them bit for bit.
+    struct hbresult {
+        int32_t hbpart[2];
+        int32_t hbpartx[2];
+        float hbene[2];
+        char sshb;
+    };
+    std::vector<float> restkey;    // CA x, y, z per residue
+    double restwt = 0.0;
+    int restnum = -1;              // numcont of the cached value; -1 none
+    int restn = -1;                // residues of the cached value
+    double restval = 0.0;
+    std::vector<float> hbkey;      // N, CA, C, O, H per residue
+    bool hbvalid = false;
+    int hbn = -1;                  // residues of the cached results
+    int hbval = 0;
+    double hbhelix = 0.0, hbsheet = 0.0;
+    std::vector<hbresult> hbout;
     // Pair energy of every heavy-atom pair of residues a < b whose group is
     // selected in `groups` (bit g), added to the record.
     void pairresidues(const residueatoms* m, int a, int b, unsigned groups);

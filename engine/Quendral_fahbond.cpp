@@ -72,6 +72,34 @@ int acceptorbase(int at, int k)
 
 int Quendral::energyhbondnhoc2(residueatoms* model, int n, double* helixE, double* sheetE)
 {
+    // The bonds depend on N, CA, C, O and H only: a model whose backbone
+    // atoms are bit for bit those of the last call gets the same results,
+    // written back as a new search would write them.
+    bool same = hbvalid && hbn == n;
+    for (int i = 0; i < n; i++) {
+        const residueatoms& r = model[i];
+        float* key = &hbkey[15 * static_cast<size_t>(i)];
+        const float* atoms[5] = {r.pthv()[0], r.pthv()[1], r.pthv()[2], r.pthv()[3], r.pthd()[0]};
+        for (int a = 0; a < 5; a++) {
+            if (same && std::memcmp(key + 3 * a, atoms[a], sizeof(float) * 3) != 0) same = false;
+            std::memcpy(key + 3 * a, atoms[a], sizeof(float) * 3);
+        }
+    }
+    if (same) {
+        for (int i = 0; i < n; i++) {
+            const hbresult& h = hbout[static_cast<size_t>(i)];
+            residueatoms& r = model[i];
+            for (int s = 0; s < 2; s++) {
+                r.hbpart[s] = h.hbpart[s];
+                r.hbpartx[s] = h.hbpartx[s];
+                r.hbene[s] = h.hbene[s];
+            }
+            r.sshb = h.sshb;
+        }
+        *helixE = hbhelix;
+        *sheetE = hbsheet;
+        return hbval;
+    }
     for (int i = 0; i < n; i++) {
         point3f& b = fabb[static_cast<size_t>(i)];
         const residueatoms& r = model[i];
@@ -91,7 +119,19 @@ int Quendral::energyhbondnhoc2(residueatoms* model, int n, double* helixE, doubl
             r.hbene[s] = b.hbene[s];
         }
         r.sshb = b.sshb;
+        hbresult& h = hbout[static_cast<size_t>(i)];
+        for (int s = 0; s < 2; s++) {
+            h.hbpart[s] = b.hbpart[s];
+            h.hbpartx[s] = b.hbpartx[s];
+            h.hbene[s] = b.hbene[s];
+        }
+        h.sshb = b.sshb;
     }
+    hbvalid = true;
+    hbn = n;
+    hbval = result;
+    hbhelix = *helixE;
+    hbsheet = *sheetE;
     return result;
 }
 

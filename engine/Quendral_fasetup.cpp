@@ -19,6 +19,11 @@ void Quendral::fsetinitialarray(int n)
     fabox.assign(6 * un, 0.0);
     fasphere.assign(4 * un, 0.0);
     facand.assign(un, 0);
+    restkey.assign(3 * un, 0.0f);
+    restnum = -1;
+    hbkey.assign(15 * un, 0.0f);
+    hbvalid = false;
+    hbout.assign(un, hbresult{});
     // The trial model reads as all 0xFF bytes (NaN floats, -1 integers) until
     // a move copies the model into it.
     trialfa.resize(un);

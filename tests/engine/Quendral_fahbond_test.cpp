@@ -201,3 +201,57 @@ TEST(QuendralFullAtomHbond, BackboneBondsMatchTheMainChainForm)
         }
     }
 }
+
+// A model whose backbone did not move gets the last restraint and H-bond
+// results again; any moved backbone atom, another weight or another length
+// gives fresh ones, equal to those of an engine that never scored before.
+TEST(QuendralFullAtomHbond, RepeatedBackboneReusesEqualResults)
+{
+    const char* file = "eng_d1crj.pdb";
+    std::vector<residueatoms> m = faenergytest::realmodel(file);
+    const int n = static_cast<int>(m.size());
+    faenergytest::faengine w(file, n);
+    Quendral& q = *w.q;
+    auto fresh = [&](std::vector<residueatoms> x, int len, double* h, double* s, double* rest) {
+        faenergytest::faengine f(file, n);
+        f.q->wt = q.wt;
+        *rest = f.q->fenergyinitcontact(x.data(), len);
+        return f.q->energyhbondnhoc2(x.data(), len, h, s);
+    };
+    for (int step = 0; step < 5; step++) {
+        if (step == 1) m[30].dof[0] += 40.0f;            // side chain only
+        if (step == 2) m[30].pthv()[3][1] += 0.3f;       // O of residue 30
+        if (step == 3) m[60].pthv()[1][0] += 0.2f;       // a CA: restraint too
+        if (step == 4) q.wt = 35.0;
+        std::vector<residueatoms> x = m;
+        double h1, s1, h2, s2, r2;
+        double r1 = q.fenergyinitcontact(x.data(), n);
+        int c1 = q.energyhbondnhoc2(x.data(), n, &h1, &s1);
+        int c2 = fresh(m, n, &h2, &s2, &r2);
+        EXPECT_EQ(r1, r2) << step;
+        EXPECT_EQ(c1, c2) << step;
+        EXPECT_EQ(h1, h2) << step;
+        EXPECT_EQ(s1, s2) << step;
+        std::vector<residueatoms> y = m;
+        fresh(y, n, &h2, &s2, &r2);
+        double hh, ss;
+        faenergytest::faengine g(file, n);
+        g.q->energyhbondnhoc2(y.data(), n, &hh, &ss);
+        for (int i = 0; i < n; i++) {
+            ASSERT_EQ(x[i].sshb, y[i].sshb) << step << " " << i;
+            ASSERT_EQ(x[i].hbpart[0], y[i].hbpart[0]);
+            ASSERT_EQ(x[i].hbpart[1], y[i].hbpart[1]);
+            ASSERT_EQ(x[i].hbene[0], y[i].hbene[0]);
+        }
+        if (step == 3) {
+            EXPECT_GT(r1, 0.0);
+        }
+    }
+    // A shorter chain gets its own H-bonds.
+    double h1, s1, h2, s2, r2;
+    std::vector<residueatoms> x = m;
+    int c1 = q.energyhbondnhoc2(x.data(), n - 10, &h1, &s1);
+    EXPECT_EQ(c1, fresh(m, n - 10, &h2, &s2, &r2));
+    EXPECT_EQ(h1, h2);
+    EXPECT_EQ(s1, s2);
+}
