@@ -159,3 +159,11 @@ extern const std::uint8_t chkind[26];
 
 // expval[i] = exp(-i / 100), seven significant digits.
 extern const double expval[1000];
+
+// Ideal disulfide bridge: {mean, standard deviation} of the SG-SG distance
+// (angstrom, row 0) and of each CB-SG-SG angle (degrees, row 1); the product
+// of the three Gaussians is floored at ssfloor, and sulfurs farther apart
+// than sscutoff (angstrom) form no bridge.
+extern const double ssideal[2][2];
+extern const double ssfloor;
+extern const double sscutoff;

@@ -501,5 +501,102 @@ public:
                  double energy, double* terms, int nterms, int style, int mode);
     int writepdb(residueatoms* chain, int n, const char* path, int model, double energy,
                  double* terms, int nterms, int style, int mode);
+
+    // ---- full-atom energy ----
+    // Total of a full-atom model: refreshes dih, runs every term, fills
+    // ene[0..6] and ene[10..19] (the other slots 0) and returns their sum.
+    // incremental true lets the bond, pair, rotamer and Ramachandran terms
+    // recompute only what termchg and the pair-record flags mark (valid only
+    // after a full evaluation, with every change since then flagged); the
+    // restraint, backbone H-bond and disulfide terms always recompute.
+    double fcalcrmsdenergy(residueatoms* model, int n, bool incremental);
+    // Restraint term on the CA of heavy slot 1 (the main-chain form's sum).
+    double fenergyinitcontact(residueatoms* model, int n);
+    // Backbone H-bonds of a full-atom model, by the main-chain algorithm on
+    // N, CA, C, O (heavy slots 0-3) and the amide H (hydrogen slot 0).
+    int energyhbondnhoc2(residueatoms* model, int n, double* helixE, double* sheetE);
+    // Class of residue i (1 <= i <= n-2): 1 GLY, 2 PRO, 3 before a PRO, else 0.
+    static int ramaclass(const residueatoms* chain, int i);
+    // Ramachandran flag sum of residues 1..n-2 (termnum[13]); *energy the
+    // energy sum; flags and energies per residue in slot 7.
+    int fenergyrama(residueatoms* chain, int n, double* energy, bool incremental);
+    // Bond-angle (slots 0-2 and 14, O-C-N) and bond-length (slots 3-6)
+    // violations; *dev the summed deviations; returns the violation count.
+    int fenergybondangle(residueatoms* model, int n, double* dev, bool incremental);
+    int fenergybondlength(residueatoms* model, int n, double* dev, bool incremental);
+
+    // Side-chain hydrogen bonds: heavy slot ds of d as donor, slot as of acc
+    // as acceptor; scd / sca select side-chain (true) or backbone (false)
+    // polar atoms. energyhb: the pair qualifies and the angle D...A-AA at the
+    // acceptor exceeds 90 degrees. energyhb2: the pair qualifies and one
+    // donor hydrogen passes energyhbdha.
+    bool energyhb(const residueatoms& d, const residueatoms& acc, int ds, int as, bool scd,
+                  bool sca);
+    bool energyhb2(const residueatoms& d, const residueatoms& acc, int ds, int as, bool scd,
+                   bool sca);
+    // Distance and angle limits of one donor hydrogen (hydrogen slot hs) and
+    // the acceptor's bonded heavy atom (heavy slot aas).
+    bool energyhbdha(const residueatoms& d, const residueatoms& acc, int ds, int as, int hs,
+                     int aas);
+    // The same for the TYR hydroxyl acceptor, judged against its ring normal.
+    bool energyhbdhaaromatic(const residueatoms& d, const residueatoms& acc, int ds, int as,
+                             int hs);
+    // Disulfide energy of two cysteines (CB slot 4, SG slot 5):
+    // ln(1e-4) - ln(p), in [ln(1e-4), 0]; 0 when SG-SG exceeds 3.5 A.
+    double energydisulfide(const residueatoms& a, const residueatoms& b);
+    // Sum of energydisulfide over all CYS pairs i < j.
+    double fenergydisulfide(residueatoms* model, int n);
+
+    // Heavy-atom pair energy of different residues, cached per residue pair
+    // in pairmat. Returns the clashing atom pairs; out[0] clash energy,
+    // out[1] minus the side-chain H-bonds, out[2] pair potential, out[3]
+    // Lennard-Jones-type energy.
+    int fenergypairaa(residueatoms* model, int n, double* out, bool incremental);
+    // Hydrogen clashes (slots 33-35, record entries 13-15); out[0] energy.
+    int fenergypairaah(residueatoms* model, int n, double* out, bool incremental);
+    // Solvation pair function of lksolve rows t1, t2 at x.
+    double fenergylksolve(double x, int t1, int t2);
+
+    // Rotamer statistics: low-probability chi count (slots 8-11); out[0]
+    // chi energy, out[1] nearest-rotamer energy (slot 12).
+    int fenergyrotout(residueatoms* model, int n, double* out, bool incremental);
+    // Index of the library rotamer of cell (phibin, psibin) nearest to the
+    // residue's chi angles; -1 for ALA, GLY or a cell without records.
+    int calcindrot(int phibin, int psibin, const residueatoms& res);
+    // Hydrogen-rotor energy (slot 13), 0.01 x the summed rotor offsets.
+    double fenergyrothyd(residueatoms* model, int n, bool incremental);
+    // Burial energy from sgsolve; writes ptcen and solve of every residue.
+    double fenergysolve(residueatoms* model, int n);
+
+private:
+    // Full-atom evaluation scratch, sized by fsetinitialarray.
+    std::vector<point3f> fabb;     // backbone atoms handed to the shared main-chain terms
+    std::vector<double> fabox;     // per residue: heavy-atom box min x, y, z, max x, y, z
+    std::vector<double> fasphere;  // per residue: centre x, y, z and radius of its heavy atoms
+    std::vector<int> facand;       // partner residues of one residue whose boxes are in reach
+    // Results of the last restraint and backbone H-bond evaluations with the
+    // exact inputs they were computed from (CA; N, CA, C, O, H per residue),
+    // so that a model whose backbone did not move reuses them bit for bit.
+    struct hbresult {
+        int32_t hbpart[2];
+        int32_t hbpartx[2];
+        float hbene[2];
+        char sshb;
+    };
+    std::vector<float> restkey;    // CA x, y, z per residue
+    double restwt = 0.0;
+    int restnum = -1;              // numcont of the cached value; -1 none
+    int restn = -1;                // residues of the cached value
+    double restval = 0.0;
+    std::vector<float> hbkey;      // N, CA, C, O, H per residue
+    bool hbvalid = false;
+    int hbn = -1;                  // residues of the cached results
+    int hbval = 0;
+    double hbhelix = 0.0, hbsheet = 0.0;
+    std::vector<hbresult> hbout;
+    // Pair energy of every heavy-atom pair of residues a < b whose group is
+    // selected in `groups` (bit g), added to the record.
+    void pairresidues(const residueatoms* m, int a, int b, unsigned groups);
+public:
     // ===================== end full-atom model =====================
 };

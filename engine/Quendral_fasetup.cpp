@@ -9,6 +9,21 @@ void Quendral::fsetinitialarray(int n)
 {
     if (n < 0) n = 0;
     size_t un = static_cast<size_t>(n);
+    // The restraint and backbone H-bond terms are shared with the main-chain
+    // model and use its evaluation scratch: size it the same way, then drop
+    // the main-chain trial model, which the full-atom model never uses.
+    setinitialarray(n);
+    trialmc.clear();
+    trialmc.shrink_to_fit();
+    fabb.assign(un, point3f{});
+    fabox.assign(6 * un, 0.0);
+    fasphere.assign(4 * un, 0.0);
+    facand.assign(un, 0);
+    restkey.assign(3 * un, 0.0f);
+    restnum = -1;
+    hbkey.assign(15 * un, 0.0f);
+    hbvalid = false;
+    hbout.assign(un, hbresult{});
     // The trial model reads as all 0xFF bytes (NaN floats, -1 integers) until
     // a move copies the model into it.
     trialfa.resize(un);
