@@ -590,7 +590,7 @@ private:
     double restval = 0.0;
     std::vector<float> hbkey;      // N, CA, C, O, H per residue
     bool hbvalid = false;
-    int hbn = -1;                  // residues of the cached results
+    int fahbn = -1;                 // residues of the cached results
     int hbval = 0;
     double hbhelix = 0.0, hbsheet = 0.0;
     std::vector<hbresult> hbout;

@@ -75,7 +75,7 @@ int Quendral::energyhbondnhoc2(residueatoms* model, int n, double* helixE, doubl
     // The bonds depend on N, CA, C, O and H only: a model whose backbone
     // atoms are bit for bit those of the last call gets the same results,
     // written back as a new search would write them.
-    bool same = hbvalid && hbn == n;
+    bool same = hbvalid && fahbn == n;
     for (int i = 0; i < n; i++) {
         const residueatoms& r = model[i];
         float* key = &hbkey[15 * static_cast<size_t>(i)];
@@ -128,7 +128,7 @@ int Quendral::energyhbondnhoc2(residueatoms* model, int n, double* helixE, doubl
         h.sshb = b.sshb;
     }
     hbvalid = true;
-    hbn = n;
+    fahbn = n;
     hbval = result;
     hbhelix = *helixE;
     hbsheet = *sheetE;
