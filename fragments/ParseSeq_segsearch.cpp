@@ -14,7 +14,6 @@
 #include "chain/ParseSeq.h"
 #include "core/BasicFunc.h"
 #include "core/fileio.h"
-#include "fragments/segfeatures.h"
 #include "fragments/segtools.h"
 #include "structure/ParsePDB.h"
 
@@ -102,14 +101,9 @@ std::vector<T> checked(const T* src, int count, int n, const char* what)
     return segtools::fitrows(src, count, n);
 }
 
-template <typename T>
-std::vector<T> checked(const std::vector<T>& src, int n, const char* what)
-{
-    return checked(src.data(), (int)src.size(), n, what);
-}
-
-// Query loaders; each keeps the rows it read (zero-padded to n) whatever
-// the count, as the search goes on with what it has.
+// Query loaders; each copies the member its reader filled (zero-padded to
+// n) whatever the count, as the search goes on with what it has. A file that
+// cannot be read gives no rows: what the member held before is not used.
 struct queryloader {
     ParseSeq& ps;
     int n;
@@ -145,9 +139,8 @@ struct queryloader {
     }
     void ss2(const char* path, bool normalise)
     {
-        std::vector<ssef> rows;
-        if (path) segfeatures::readss2(path, rows);
-        q.ss = checked(rows, n, "ss2");
+        bool ok = path && ps.loadss22(path);
+        q.ss = checked(ok ? ps.sspred : nullptr, ok ? ps.numsspred : 0, n, "ss2");
         if (!normalise) return;
         for (ssef& r : q.ss) {
             float s = r.pc + r.ph + r.pe;
@@ -157,23 +150,26 @@ struct queryloader {
             r.pe /= s;
         }
     }
+    // Exposures scaled by the residue letters of the n SS rows.
     void sol(const char* path)
     {
-        std::vector<double> v;
-        if (path && segfeatures::readsolseq(path, v)) segfeatures::scalsolve(v, q.ss);
-        q.sol = checked(v, n, "sol");
+        bool ok = path && ps.loadsolseq(path);
+        if (ok) {
+            std::string letters;
+            for (const ssef& r : q.ss) letters += r.aa;
+            ps.scalpredsolve(letters.c_str());
+        }
+        q.sol = checked(ok ? ps.solseq : nullptr, ok ? ps.numsolseq : 0, n, "sol");
     }
     void phi(const char* path)
     {
-        std::vector<double> v;
-        if (path) segfeatures::readphi(path, v);
-        q.phi = checked(v, n, "phi");
+        bool ok = path && ps.loadphi(path);
+        q.phi = checked(ok ? ps.predphi : nullptr, ok ? ps.numphi : 0, n, "phi");
     }
     void psi(const char* path)
     {
-        std::vector<double> v;
-        if (path) segfeatures::readpsi(path, v);
-        q.psi = checked(v, n, "psi");
+        bool ok = path && ps.loadpsi(path);
+        q.psi = checked(ok ? ps.predpsi : nullptr, ok ? ps.numpsi : 0, n, "psi");
     }
 };
 
@@ -231,20 +227,19 @@ bool readchain(ParseSeq& ps, const source& src, const pdbentry& e, features& t, 
         std::string chk = filepath(src.pchk, src.dchk, e.name);
         bool ok = src.mtxprofile ? ps.loadmtx3(chk.c_str(), t.p1.data(), len)
                                  : ps.loadchk(chk.c_str(), t.p1.data(), len);
-        std::vector<ssef> ss;
-        ok = ok && segfeatures::readss2(filepath(src.pss2, src.dss2, e.name), ss);
-        ok = ok && segfeatures::readsas(filepath(src.psas, src.dsas, e.name), t.sol);
-        ok = ok && segfeatures::readphi(filepath(src.pphi, src.dphi, e.name), t.phi);
-        ok = ok && segfeatures::readpsi(filepath(src.ppsi, src.dpsi, e.name), t.psi);
+        t.ss.assign((size_t)len, ssef());
+        t.sol.assign((size_t)len, 0.0);
+        t.phi.assign((size_t)len, 0.0);
+        t.psi.assign((size_t)len, 0.0);
+        ok = ok && ps.loadss22(filepath(src.pss2, src.dss2, e.name).c_str(), t.ss.data(), len);
+        ok = ok && ps.loadsas3(filepath(src.psas, src.dsas, e.name).c_str(), t.sol.data(), len);
+        ok = ok && ps.loadphi(filepath(src.pphi, src.dphi, e.name).c_str(), t.phi.data(), len);
+        ok = ok && ps.loadpsi(filepath(src.ppsi, src.dpsi, e.name).c_str(), t.psi.data(), len);
         ok = ok && ps.loadfreq(filepath(src.pfreq, src.dfreq, e.name).c_str(), t.freq.data(), len);
         if (!ok) {
             std::printf("template %s skipped: a feature file is missing or short\n", e.name);
             return false;
         }
-        t.ss = segtools::fitrows(ss.data(), (int)ss.size(), len);
-        t.sol = segtools::fitrows(t.sol.data(), (int)t.sol.size(), len);
-        t.phi = segtools::fitrows(t.phi.data(), (int)t.phi.size(), len);
-        t.psi = segtools::fitrows(t.psi.data(), (int)t.psi.size(), len);
         return true;
     }
     bool ok;

@@ -10,7 +10,6 @@
 
 #include "chain/ParseSeq.h"
 #include "core/fileio.h"
-#include "fragments/segfeatures.h"
 #include "fragments/segtools.h"
 
 namespace {
@@ -105,14 +104,15 @@ void ParseSeq::calcsegdist(int qpos, const char* qname)
 
     std::string q = qname ? qname : "";
     std::vector<spdf> qprof;
-    std::vector<ssef> qss;
-    if (!segtools::readfreqfile(*this, q + ".freq", qprof) || !segfeatures::readss2(q + ".ss2", qss))
-        return;
-    if (qpos < 0 || qpos + 9 > (int)qprof.size() || qpos + 9 > (int)qss.size()) {
-        std::printf("calcsegdist: query window %d outside %s (%zu profile rows, %zu ss2 rows)\n",
-                    qpos, q.c_str(), qprof.size(), qss.size());
+    if (!segtools::readfreqfile(*this, q + ".freq", qprof)) return;
+    if (qpos < 0 || qpos > (int)qprof.size() - 9) {
+        std::printf("calcsegdist: query window %d outside %s (%zu profile rows)\n", qpos,
+                    q.c_str(), qprof.size());
         return;
     }
+    // The query's SS rows up to the end of its window.
+    std::vector<ssef> qss((size_t)qpos + 9);
+    if (!loadss22((q + ".ss2").c_str(), qss.data(), qpos + 9)) return;
 
     int r = 0;
     bool full = false;
@@ -120,17 +120,14 @@ void ParseSeq::calcsegdist(int qpos, const char* qname)
     std::vector<ssef> ss;
     for (int i = 0; i < numlist && !full; i++) {
         std::string name = pdblist[i].name;
-        if (!segtools::readfreqfile(*this, name + ".freq", prof) ||
-            !segfeatures::readss2(name + ".ss2", ss)) {
+        // As many SS rows as the profile has.
+        bool ok = segtools::readfreqfile(*this, name + ".freq", prof);
+        if (ok) ss.assign(prof.size(), ssef());
+        if (!ok || !loadss22((name + ".ss2").c_str(), ss.data(), (int)ss.size())) {
             std::printf("calcsegdist: template %s skipped\n", name.c_str());
             continue;
         }
         int m = (int)prof.size();
-        if ((int)ss.size() < m) {
-            std::printf("calcsegdist: %s.ss2 holds %zu rows, %d expected; windows cut\n",
-                        name.c_str(), ss.size(), m);
-            m = (int)ss.size();
-        }
         for (int t = 0; t + 9 <= m; t++) {
             if (r >= numsegall) {
                 std::printf("calcsegdist: more template windows than the %d counted\n", numsegall);

@@ -219,6 +219,19 @@ TEST(SegSearch, QueryCountsThatDifferAreReportedAndPadded)
                           "not equal phi 6 7", "not equal psi 6 7"})
         EXPECT_NE(text.find(m), std::string::npos) << m;
     EXPECT_STREQ(out.rec[4][0].name, "1aaaA");
+
+    // A phi file that cannot be read gives zeros, not the phi values the
+    // object still holds from the search before: each of the 3 residues of
+    // a middle window adds 0.5 x 0.25.
+    lists again(kN - 3 + 1, 1);
+    testing::internal::CaptureStdout();
+    ps.calcsegdist12(again.ptr.data(), kN, "", "q.chk", "q.ss2", "q.sol", "none.phi", "q.psi",
+                     "seg.db", 3, 1);
+    text = testing::internal::GetCapturedStdout();
+    EXPECT_NE(text.find("not equal phi 0 6"), std::string::npos) << text;
+    ASSERT_EQ(ps.numphi, 6);
+    EXPECT_NEAR(again.rec[1][0].score, 3 * 0.5 * 0.25, 1e-6);
+    EXPECT_NEAR(again.rec[2][0].score, 3 * 0.5 * 0.25, 1e-6);
 }
 
 TEST(SegSearch, ManyChainsAreSearchedInBlocks)
@@ -360,26 +373,31 @@ TEST(SegSearch, EightArrayDatabaseUsesItsOwnWeights)
 }
 
 // Directory member: template feature files named from the chain names; a
-// chain whose files are missing is skipped with a message.
+// chain whose files are missing or shorter than the chain is skipped with a
+// message.
 TEST(SegSearch, DirectorySearchReadsPerChainFiles)
 {
     fragfix::scratchdir dir;
     writequery();
     mkdir("db", 0755);
-    writequery(kN, "db/1aaaA");   // the template has the query's own features
-    {
-        std::ofstream sas("db/1aaaA.sas");
+    // The templates have the query's own features; 1bbbB's phi file lacks
+    // its last row.
+    for (const std::string name : {"1aaaA", "1bbbB"}) {
+        std::string pre = "db/" + name;
+        writequery(kN, pre);
+        std::ofstream sas(pre + ".sas");
         sas << "header\n";
         for (int i = 0; i < kN; i++) sas << i + 1 << " A 0.0\n";
+        segfix::writefreq(pre + ".freq", kN, [](int, int) { return 0.0f; });
     }
-    segfix::writefreq("db/1aaaA.freq", kN, [](int, int) { return 0.0f; });
     // Torsions that differ from residue to residue tell the stretches apart.
-    for (const char* f : {"q.phi", "db/1aaaA.phi"}) {
+    for (const char* f : {"q.phi", "db/1aaaA.phi", "db/1bbbB.phi"}) {
         std::ofstream phi(f);
-        for (int i = 0; i < kN; i++) phi << i + 1 << " " << 25 * i << ".0\n";
+        int rows = std::string(f) == "db/1bbbB.phi" ? kN - 1 : kN;
+        for (int i = 0; i < rows; i++) phi << i + 1 << " " << 25 * i << ".0\n";
     }
     ParseSeq ps;
-    segfix::setlist(ps, {{"1zzzZ", kN}, {"1aaaA", kN}});
+    segfix::setlist(ps, {{"1zzzZ", kN}, {"1aaaA", kN}, {"1bbbB", kN}});
     const int L = 3;
     lists out(kN - L + 1, 2);
     testing::internal::CaptureStdout();
@@ -387,8 +405,10 @@ TEST(SegSearch, DirectorySearchReadsPerChainFiles)
                      "db/", "db/", "db/", "db/", L, 2);
     std::string text = testing::internal::GetCapturedStdout();
     EXPECT_NE(text.find("template 1zzzZ skipped"), std::string::npos);
+    EXPECT_NE(text.find("template 1bbbB skipped"), std::string::npos);
     for (int w = 0; w + L <= kN; w++) {
         EXPECT_STREQ(out.rec[(size_t)w][0].name, "1aaaA");
+        EXPECT_STREQ(out.rec[(size_t)w][1].name, "1aaaA");
         EXPECT_EQ(out.rec[(size_t)w][0].start, w);
         EXPECT_NEAR(out.rec[(size_t)w][0].score, 0.0f, 1e-6);
         EXPECT_GT(out.rec[(size_t)w][1].score, 0.0f);

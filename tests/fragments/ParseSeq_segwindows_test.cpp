@@ -90,6 +90,16 @@ TEST(SegWindows, ScoresEveryTemplateWindowAndRanksThem)
     testing::internal::CaptureStdout();
     ps.calcsegdist(4, "query");
     EXPECT_NE(testing::internal::GetCapturedStdout().find("outside"), std::string::npos);
+
+    // A template with fewer SS rows than profile rows is skipped.
+    segfix::writess2("1bbbB.ss2", 8, [](int) { return ssrow{'L', 'C', 1, 0, 0}; });
+    testing::internal::CaptureStdout();
+    ps.calcsegdist(2, "query");
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("template 1bbbB skipped"), std::string::npos) << out;
+    EXPECT_STREQ(ps.segall[0].name, "1aaaA");
+    EXPECT_FLOAT_EQ(ps.segall[0].score, 4.5f);
+    EXPECT_FLOAT_EQ(ps.segall[1].score, 5.625f);
 }
 
 TEST(SegWindows, VotesRankTemplatesDescendingWithLaterTiesFirst)

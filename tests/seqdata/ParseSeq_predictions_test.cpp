@@ -147,6 +147,29 @@ TEST(Predictions, ExposureClassesAndSolventSequence)
     ps.scalpredsolve("R");   // a sequence shorter than the values stops at its end
 }
 
+// A solvent count that is missing, negative or beyond the rows is refused
+// and leaves the values loaded before; so does a missing torsion file.
+TEST(Predictions, BadSolventCountsAndMissingFilesKeepTheValues)
+{
+    ParseSeq ps;
+    ASSERT_EQ(ps.loadsolseq(seqtest::scratch("sol", "1\n1 0.0 1.0\n").c_str()), 1);
+    ASSERT_EQ(ps.loadphi(seqtest::scratch("t", "1 10.0\n2 36.0\n").c_str()), 1);
+    for (const char* text : {"5\n1 0 0\n", "-1\n", "x\n", ""}) {
+        SCOPED_TRACE(text);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(ps.loadsolseq(seqtest::scratch("bad", text).c_str()), 0);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("count does not fit"),
+                  std::string::npos);
+        ASSERT_EQ(ps.numsolseq, 1);
+        EXPECT_EQ(ps.solseq[0], 1.0);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ps.loadphi("/nonexistent/x.phi"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error when load phi file /nonexistent/x.phi\n");
+    ASSERT_EQ(ps.numphi, 2);
+    EXPECT_DOUBLE_EQ(ps.predphi[1], 0.1);
+}
+
 TEST(Predictions, TorsionsAndTurns)
 {
     ParseSeq ps;

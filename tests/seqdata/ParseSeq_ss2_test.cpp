@@ -122,6 +122,27 @@ TEST(Ss2, CountedReadersWantTheirRows)
     EXPECT_EQ(ps.numsspred, 8);
 }
 
+// Rows that end before their probabilities are no rows, for the counted
+// reader too; a missing file is one message.
+TEST(Ss2, ShortRowsAreSkippedAndMissingFilesReported)
+{
+    const std::string path =
+        seqtest::scratch("short.ss2", "#\n\n   1 M C\n   2 K H   0.1 0.8 0.1\n   3\n");
+    ParseSeq ps;
+    ASSERT_EQ(ps.loadss22(path.c_str()), 1);
+    EXPECT_EQ(seqtest::letters(ps), "K/H");
+    ssef out[2];
+    EXPECT_EQ(ps.loadss22(path.c_str(), out, 1), 1);
+    EXPECT_FLOAT_EQ(out[0].ph, 0.8f);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ps.loadss22(path.c_str(), out, 2), 0);
+    EXPECT_EQ(ps.loadss22("/nonexistent/m.ss2"), 0);
+    std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_NE(text.find("holds 1 rows, 2 expected"), std::string::npos) << text;
+    EXPECT_NE(text.find("Error when load ss2 file /nonexistent/m.ss2\n"), std::string::npos) << text;
+    EXPECT_EQ(seqtest::letters(ps), "K/H");
+}
+
 TEST(Ss2, SegmentRules)
 {
     struct {
