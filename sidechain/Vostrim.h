@@ -219,6 +219,12 @@ public:
     // some pairing goes to mvhvpair5. Needs bboxaa (side chain) and bboxfix
     // of every residue. extra is not read.
     void hvoneiter10(residueatoms* model, int n, bool forward, double* extra);
+    // One column of the packing pass's weights as a per-type table of 20
+    // (0 bb overlap, 1 bb pair potential, 2 bb hydrogen bonds, 3 bb contact,
+    // 4..7 the same for side chains, 8 joint torsions, 9 enesc, 10 ss
+    // distance, 11 burial difference, 12 torsion energy), as the pair move
+    // hands them to mvhvone1p.
+    static const double* hvcolumn(int term);
     // ---- end packing search ----
 
 private:
@@ -257,12 +263,8 @@ private:
     static double weighted(const packsums& s, const packweights& w, double lib);
     // Record of the residue's current rotind in its cell, null for none.
     const ttdoflist* currentrecord(const residueatoms& r) const;
-    // Weights of the packing pass by type, and one column of them as a
-    // per-type table (0 bb overlap, 1 bb pair potential, 2 bb hydrogen
-    // bonds, 3 bb contact, 4..7 the same for side chains, 8 joint torsions,
-    // 9 enesc, 10 ss distance, 11 burial difference, 12 torsion energy).
+    // Weights of the packing pass by type.
     static const packweights& hvweightof(int aa);
-    static const double* hvcolumn(int term);
 
     // Owned storage behind the public row pointers.
     std::vector<float> probdofbuf, enedofbuf, cumdofbuf;

@@ -8,13 +8,17 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/CommonPara.h"
+#include "sidechain/ExcuteFunc.h"
 #include "sidechain/Vostrim.h"
+#include "structure/structtesthelp.h"
 #include "sidechaintest.h"
 
 namespace packtest {
@@ -60,6 +64,49 @@ inline std::string backbonetext(const std::vector<sctest::realresidue>& c)
         }
     }
     return out;
+}
+
+// A real chain stripped to its main chain and read by the run's reader,
+// with every descriptor the packing needs (bins, H, O, centroids, burial,
+// secondary structure, contact pairs of v): the state before the first
+// placement. Also returns the native chain.
+inline std::vector<residueatoms> preparemodel(Vostrim* v, const std::string& name,
+                                              std::vector<sctest::realresidue>* native = nullptr)
+{
+    std::vector<sctest::realresidue> c = sctest::loadchain(name);
+    structtest::scratchdir d;
+    std::string bb = d.file("bb.pdb");
+    structtest::writefile(bb, backbonetext(c));
+    std::vector<residueatoms> m;
+    ExcuteFunc ef;
+    if (!ef.readmodel(bb.c_str(), "", &m)) return m;
+    int n = (int)m.size();
+    for (int i = 0; i < n; i++) v->calctorbin(&m[i], 72);
+    for (int i = 0; i < n; i++) {
+        v->addho(m.data(), n, i, false);
+        v->calccenter(&m[i]);
+    }
+    v->estimatesolve(m.data(), n);
+    v->estimatesse2(m.data(), n);
+    v->calccontactpair(m.data(), n, 120.0);
+    if (native) *native = c;
+    return m;
+}
+
+// The refresh of centroids, centres and burial between the run's stages.
+inline void refresh(Vostrim* v, std::vector<residueatoms>& m)
+{
+    for (residueatoms& r : m) {
+        v->calcsg(&r);
+        v->calccenter(&r);
+    }
+    v->estimatesolve(m.data(), (int)m.size());
+}
+
+// Every field of two records bitwise equal (trailing padding left out).
+inline bool samebytes(const residueatoms& a, const residueatoms& b)
+{
+    return std::memcmp(&a, &b, offsetof(residueatoms, sshb) + 1) == 0;
 }
 
 // Atoms of chi k (0-based) of a residue type by name, the usual
