@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <utility>
 #include <cstdio>
 
 #include "packtest.h"
@@ -29,29 +29,70 @@ void mostprobable(Vostrim* v, std::vector<residueatoms>& m)
     }
 }
 
+// Native disulfides (SG-SG below 2.3 A) of a chain: pairs of residue indices.
+std::vector<std::pair<int, int>> disulfides(const std::vector<sctest::realresidue>& c)
+{
+    std::vector<std::pair<int, int>> out;
+    for (size_t i = 0; i < c.size(); i++)
+        for (size_t j = i + 1; j < c.size(); j++)
+            if (c[i].r.aaind == 1 && c[j].r.aaind == 1 && c[i].complete && c[j].complete &&
+                sctest::dist(c[i].r.pthv()[5], c[j].r.pthv()[5]) < 2.3)
+                out.push_back({(int)i, (int)j});
+    return out;
+}
+
+// Per chain: chi1 and chi1+2 agreement with the native side chains (40
+// degrees, two-fold symmetric torsions modulo 180), clashes of the packed
+// model against those of the library's most probable rotamers on the same
+// main chain, and native disulfides bonded again (SG-SG below 2.5 A; the
+// library's three cysteine rotamers bring only some of them within reach of
+// the narrow disulfide term). The figures are printed;
+// the bounds sit a little under what the current library reaches, so that a
+// fault in the packing (which drops them by tens of percent) shows.
 TEST(ExcuteFuncQuality, PackedChainsAgainstNative)
 {
     PACKTEST_NEEDS_LIBRARY();
+    Vostrim* v = packtest::library();
     structtest::scratchdir d;
-    for (const char* name : {"eng_d1crj.pdb", "eng_1gv0_A.pdb", "1taw_A.pdb", "pipelines/1a5z_native.pdb", "1ard.pdb"}) {
-        std::vector<sctest::realresidue> c = sctest::loadchain(name);
+    struct {
+        const char* name;
+        double chi1, chi12;   // lower bounds
+    } chains[] = {
+        {"eng_d1crj.pdb", 0.72, 0.55},
+        {"eng_1gv0_A.pdb", 0.72, 0.55},
+        {"1taw_A.pdb", 0.80, 0.72},
+        {"pipelines/1a5z_native.pdb", 0.72, 0.53},
+        // A zinc finger without its zinc: the cysteines and histidines
+        // point at an ion that is not there; clashes only.
+        {"1ard.pdb", 0.0, 0.0},
+    };
+    for (const auto& ch : chains) {
+        std::vector<sctest::realresidue> c = sctest::loadchain(ch.name);
         std::string bb = d.file("bb.pdb");
         structtest::writefile(bb, packtest::backbonetext(c));
         ExcuteFunc ef;
         std::vector<residueatoms> m;
         ASSERT_TRUE(ef.readmodel(bb.c_str(), "", &m));
         ASSERT_EQ(m.size(), c.size());
-        auto t0 = std::chrono::steady_clock::now();
-        ef.packmodel(packtest::library(), m.data(), (int)m.size());
-        double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ef.packmodel(v, m.data(), (int)m.size());
         packtest::quality q = packtest::comparechi(m, c);
         std::vector<residueatoms> base = m;
-        mostprobable(packtest::library(), base);
+        mostprobable(v, base);
         packtest::quality qb = packtest::comparechi(base, c);
-        std::vector<residueatoms> nat = sctest::records(c);
-        std::printf("%s: %zu residues, chi1 %.3f (%d/%d) chi1+2 %.3f (%d/%d), clashes %d; most probable: chi1 %.3f chi1+2 %.3f clashes %d; native clashes %d; %.3f s\n",
-                    name, m.size(), q.chi1(), q.ok1, q.n1, q.chi12(), q.ok12, q.n12, packtest::clashes(m), qb.chi1(), qb.chi12(),
-                    packtest::clashes(base), packtest::clashes(nat), sec);
+        int clash = packtest::clashes(m), clashbase = packtest::clashes(base);
+        int ss = 0, ssback = 0;
+        for (const auto& p : disulfides(c)) {
+            ss++;
+            ssback += sctest::dist(m[p.first].pthv()[5], m[p.second].pthv()[5]) < 2.5;
+        }
+        std::printf("%s: %zu residues, chi1 %.3f (%d/%d) chi1+2 %.3f (%d/%d), clashes %d; most probable rotamer: "
+                    "chi1 %.3f chi1+2 %.3f clashes %d; native clashes %d; disulfides bonded %d/%d\n",
+                    ch.name, m.size(), q.chi1(), q.ok1, q.n1, q.chi12(), q.ok12, q.n12, clash, qb.chi1(),
+                    qb.chi12(), clashbase, packtest::clashes(sctest::records(c)), ssback, ss);
+        EXPECT_GE(q.chi1(), ch.chi1) << ch.name;
+        EXPECT_GE(q.chi12(), ch.chi12) << ch.name;
+        EXPECT_LT(clash, clashbase) << ch.name;
+        EXPECT_GE(2 * ssback, ss) << ch.name;
     }
 }
 
