@@ -169,7 +169,103 @@ public:
     double energydissulfide(residueatoms a, residueatoms b);
     // ---- end disulfide energy ----
 
+    // ---- packing search (Vostrim_packing.cpp, Vostrim_moves.cpp, Vostrim_boxpass.cpp) ----
+    // Scores are lower-is-better; a candidate replaces the best so far only
+    // when strictly lower, so the first of equal candidates in library order
+    // wins. A NaN score counts as worse than any number, and every search
+    // ends on some candidate of the cell (rotind is never left at -1 for a
+    // type with library records). A residue's library cell is rotlib[aa][p][q]
+    // with p, q its dihbin (48 and 36 when unset); ARG's fifth torsion is
+    // always 180. A rotind of -1 (or outside the cell) is never used as an
+    // index: that state is scored without the record terms.
+    //
+    // Preconditions of the whole search: backbone N, CA, C, O of every
+    // residue, dihbin, solve and ssprob computed, neigh filled by
+    // calccontactpair for this model, the rotamer library loaded.
+
+    // First side chain of every residue: CB of every type but GLY, then for
+    // every type but ALA and GLY the library rotamer that scores best against
+    // the neighbours' main chains (N, CA, C, O, CB) and the library terms.
+    void addheavyinit8(residueatoms* model, int n);
+    // One packing sweep: types from the largest side chain to the smallest,
+    // residues of a type in index order (forward) or reverse; each residue
+    // takes its best library rotamer against everything around it as it
+    // stands, or keeps its current side chain when that scores strictly
+    // better. extra is not read.
+    void hvoneiter9(residueatoms* model, int n, bool forward, double* extra);
+    // The visit of one residue by hvoneiter9 (nothing for ALA, GLY or a
+    // residue without a library cell).
+    void repackone(residueatoms* model, int n, int i);
+    // Packing score of residue i as it stands (the score hvoneiter9
+    // compares), its record the one at rotind.
+    double packscore(residueatoms* model, int n, int i);
+    // Single-residue move: residue i takes the best library rotamer of its
+    // cell under the weights w1..w12 (per type: bb pair potential, bb
+    // overlap, bb hydrogen bonds, bb contact, joint torsions, enesc, ss
+    // distance, burial difference, torsion energy, sc pair potential, sc
+    // hydrogen bonds, sc contact) and onepweight for the side-chain overlap;
+    // rebuilds its side-chain box. Returns the overlap sum of the chosen
+    // rotamer (0 for ALA and GLY, which are left unchanged).
+    double mvhvone1p(residueatoms* model, int i, const double* w1, const double* w2, const double* w3,
+                     const double* w4, const double* w5, const double* w6, const double* w7,
+                     const double* w8, const double* w9, const double* w10, const double* w11,
+                     const double* w12);
+    // Pair move on two different residues, neither ALA nor GLY: leaves them
+    // when neither clashes (overlap sum at most 0.1), re-chooses the one
+    // that clashes alone, else searches every pair of their rotamers.
+    void mvhvpair5(residueatoms* model, int a, int b);
+    // Box-pruned sweep over every pair of residues (forward or reverse):
+    // a pair whose boxes come within 2.5 A and whose overlap reaches 0.1 in
+    // some pairing goes to mvhvpair5. Needs bboxaa (side chain) and bboxfix
+    // of every residue. extra is not read.
+    void hvoneiter10(residueatoms* model, int n, bool forward, double* extra);
+    // One column of the packing pass's weights as a per-type table of 20
+    // (0 bb overlap, 1 bb pair potential, 2 bb hydrogen bonds, 3 bb contact,
+    // 4..7 the same for side chains, 8 joint torsions, 9 enesc, 10 ss
+    // distance, 11 burial difference, 12 torsion energy), as the pair move
+    // hands them to mvhvone1p.
+    static const double* hvcolumn(int term);
+    // ---- end packing search ----
+
 private:
+    // ---- packing internals ----
+    // Sums of one residue's side chain against its surroundings: the four
+    // energyhvpair results against main chains (bb) and side chains (sc),
+    // and the disulfide term (already x 100).
+    struct packsums {
+        double bb[4];   // overlap, pair potential, hydrogen bonds, contact
+        double sc[4];
+        double ds;
+    };
+    // Weights of one residue type for the packing score.
+    struct packweights {
+        double bb[4];   // overlap, pair potential, hydrogen bonds, contact
+        double sc[4];
+        double joint, enesc, ss, burial, torsion;
+    };
+    // energyhvpair on records held in place (the public form copies them).
+    void hvterms(const residueatoms& a, const residueatoms& b, int ia, int ib, int sela, int selb,
+                 double* e);
+    bool hbterm(const residueatoms& d, const residueatoms& acc, int sd, int sa);
+    // Library cell of a residue and its record count; null when there is none.
+    const ttdoflist* rotcell(const residueatoms& r, int* count) const;
+    // Puts the torsions of a record (ARG's fifth set to 180) on the residue
+    // and rebuilds its side chain level by level.
+    void putrotamer(residueatoms* r, const float* dof);
+    // Sums of residue i of a chain of n over its neighbours, leaving out
+    // residue skip: against main chains, and when scwith also against side
+    // chains with the disulfide term between cysteines.
+    void neighboursums(residueatoms* model, int n, int i, int skip, bool scwith, packsums* s);
+    // Weighted library part: joint torsions, enesc, ss distance, burial
+    // difference, torsion energy and -2.5 x probsc (record terms left out
+    // when rec is null).
+    double librarypart(const residueatoms& r, const ttdoflist* rec, const packweights& w);
+    static double weighted(const packsums& s, const packweights& w, double lib);
+    // Record of the residue's current rotind in its cell, null for none.
+    const ttdoflist* currentrecord(const residueatoms& r) const;
+    // Weights of the packing pass by type.
+    static const packweights& hvweightof(int aa);
+
     // Owned storage behind the public row pointers.
     std::vector<float> probdofbuf, enedofbuf, cumdofbuf;
     std::vector<float*> probdofrows, enedofrows, cumdofrows;

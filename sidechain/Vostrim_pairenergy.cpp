@@ -51,6 +51,11 @@ int rowpos(const int (&row)[W], int id)
 
 bool Vostrim::energyhb(residueatoms d, residueatoms acc, int sd, int sa, double /*dist*/)
 {
+    return hbterm(d, acc, sd, sa);
+}
+
+bool Vostrim::hbterm(const residueatoms& d, const residueatoms& acc, int sd, int sa)
+{
     int td = restype(d), tc = restype(acc);
     if (sd < 0 || sd >= aminoheavy[td][0] || sa < 0 || sa >= aminoheavy[tc][0]) return false;
     if (!rowpos(scdonor[td], aminoheavy[td][1 + sd])) return false;
@@ -69,7 +74,19 @@ bool Vostrim::energyhb(residueatoms d, residueatoms acc, int sd, int sa, double 
 void Vostrim::energyhvpair(residueatoms a, residueatoms b, int ia, int ib, int sela, int selb,
                            double* e1, double* e2, double* e3, double* e4, double* e5)
 {
-    *e1 = *e2 = *e3 = *e4 = *e5 = 0.0;
+    double e[5];
+    hvterms(a, b, ia, ib, sela, selb, e);
+    *e1 = e[0];
+    *e2 = e[1];
+    *e3 = e[2];
+    *e4 = e[3];
+    *e5 = e[4];
+}
+
+void Vostrim::hvterms(const residueatoms& a, const residueatoms& b, int ia, int ib, int sela, int selb,
+                      double* e)
+{
+    e[0] = e[1] = e[2] = e[3] = e[4] = 0.0;
     int ta = restype(a), tb = restype(b);
     int a0, a1, b0, b1;
     slotrange(ta, sela, &a0, &a1);
@@ -89,26 +106,26 @@ void Vostrim::energyhvpair(residueatoms a, residueatoms b, int ia, int ib, int s
             double T = !tables ? 0.0 : ia <= ib ? pairdist[ya][yb] : pairdist[yb][ya];
             if (d2 < T) {
                 if (d2 >= 1.0) {
-                    *e1 += T - d2;
+                    e[0] += T - d2;
                 } else {
                     // Nearly coinciding atoms count as 0.1 A apart from here on.
                     if (d2 < 0.01) d2 = 0.01;
-                    *e1 += (T - 1.0) / d2;
+                    e[0] += (T - 1.0) / d2;
                 }
             }
             if (!(d2 <= 225.0)) continue;   // also skips NaN coordinates
             double dd = std::sqrt(d2);
             int bin = (int)(2.0 * dd);
             if (bin > 29) continue;
-            if (tables) *e2 += pairpot[ya][yb][bin];
+            if (tables) e[1] += pairpot[ya][yb][bin];
             if (dd > 5.0) continue;
             if ((ya == 10 && yb == 11) || (ya == 11 && yb == 10))
-                *e4 += 2.5 * bf.enelj(amberatom[ya], amberatom[yb], dd, 2.5);
+                e[3] += 2.5 * bf.enelj(amberatom[ya], amberatom[yb], dd, 2.5);
             else
-                *e4 += bf.enelj(amberatom[ya], amberatom[yb], dd);
+                e[3] += bf.enelj(amberatom[ya], amberatom[yb], dd);
             if (dd > 3.5) continue;
-            if (energyhb(a, b, i, j, dd)) *e3 -= 1.0;
-            if (energyhb(b, a, j, i, dd)) *e3 -= 1.0;
+            if (hbterm(a, b, i, j)) e[2] -= 1.0;
+            if (hbterm(b, a, j, i)) e[2] -= 1.0;
         }
     }
 }

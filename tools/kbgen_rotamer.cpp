@@ -21,8 +21,8 @@
 // act as a prior of half a residue. Mean chi, secondary-structure weights and
 // burial are kernel means pulled toward the rotamer's overall means. A
 // rotamer with no weight nearby keeps a floor probability, and one never seen
-// at all the canonical chi values of its bins. probsc is the probability and
-// enesc = -ln probsc.
+// at all the canonical chi values of its bins. probsc is the probability
+// times kprobscscale and enesc = -ln of the probability.
 
 #include "tools/kbmodel.h"
 
@@ -231,7 +231,7 @@ std::vector<ttdoflist> librarytype(const kbstats& st, int aa)
                                                 : typesolve);
             double pr = p[r] / sum;
             cum += pr;
-            t.probsc = static_cast<float>(pr);
+            t.probsc = static_cast<float>(kprobscscale * pr);
             t.cumprob = static_cast<float>(r == nrot - 1 ? 1.0 : cum);
             t.enesc = static_cast<float>(-std::log(pr));
         }

@@ -120,6 +120,11 @@ bool writeca2nc(const kbstats& st, const std::string& dir);
 bool writesidechain(const kbstats& st, const std::string& dir, bool planes);
 // rotamerliballf and bnprobdof.
 bool writerotamers(const kbstats& st, const std::string& dir);
+// A library record's probsc is its probability within its cell times this
+// scale, so that the side-chain packing's fixed weight of -2.5 on probsc
+// weighs the library against the pair energies (chosen on chains the
+// statistics never saw); enesc stays -ln of the probability.
+constexpr double kprobscscale = 10.0;
 
 // Atom-pair counts of data.dat ([160][160][30], symmetric): the observed
 // counts with pseudo-counts from the chemical classes of the two types.

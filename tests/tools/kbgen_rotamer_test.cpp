@@ -23,6 +23,7 @@
 #include "core/fileio.h"
 #include "sidechain/sidechainrecords.h"
 #include "structure/ParsePDB.h"
+#include "tools/kbmodel.h"
 
 namespace {
 
@@ -116,10 +117,10 @@ TEST(SidechainLibrary, EveryCellIsADistribution)
                 for (int k = 0; k < numaa[aa]; k++) {
                     ASSERT_GT(r[k].probsc, 0.0f);
                     ASSERT_TRUE(std::isfinite(r[k].enesc));
-                    ASSERT_NEAR(r[k].enesc, -std::log(r[k].probsc), 1e-4);
+                    ASSERT_NEAR(r[k].enesc, -std::log(r[k].probsc / kbgen::kprobscscale), 1e-4);
                     ASSERT_GE(r[k].cumprob, prev);
                     prev = r[k].cumprob;
-                    sum += r[k].probsc;
+                    sum += r[k].probsc / kbgen::kprobscscale;
                     for (int c = 0; c < numdof[aa][0]; c++) {
                         ASSERT_GE(r[k].dof[c], 0.0f);
                         ASSERT_LT(r[k].dof[c], 360.0f);
