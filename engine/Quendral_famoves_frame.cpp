@@ -110,6 +110,8 @@ void Quendral::fflagchanges(const residueatoms* model, int n)
         if (!samebits(&t.tor[2], &m.tor[2], 1) ||
             (i + 1 < n && !samebits(&trialfa[static_cast<size_t>(i) + 1].tor[0], &model[i + 1].tor[0], 1)))
             termchg[7][static_cast<size_t>(i)] = 1;
+        // The last residue's psi is measured from its N, CA, C, O.
+        if (bb && i == n - 1) termchg[7][static_cast<size_t>(i)] = 1;
         for (int c = 0; c < 4; c++)
             if (!samebits(&t.dof[c], &m.dof[c], 1)) termchg[8 + c][static_cast<size_t>(i)] = 1;
         // A fifth chi enters the nearest-rotamer energy only: any flag of
