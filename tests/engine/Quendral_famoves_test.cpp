@@ -19,6 +19,7 @@
 #include "core/Random.h"
 #include "engine/faenergyfixture.h"
 #include "structure/MCSimulation.h"
+#include "structure/ParsePDB.h"
 
 using namespace faenergytest;
 
@@ -349,4 +350,58 @@ TEST(QuendralFullAtomSweep, SameSeedSameTrajectory)
     ASSERT_EQ(runs[0].size(), runs[1].size());
     EXPECT_EQ(std::memcmp(runs[0].data(), runs[1].data(), runs[0].size() * sizeof(double)), 0);
     EXPECT_EQ(std::memcmp(ends[0].data(), ends[1].data(), ends[0].size() * sizeof(residueatoms)), 0);
+}
+
+// A real chain whose side chains are turned away from the native: a seeded
+// run of the side-chain moves lowers the total strictly and keeps the heavy
+// atoms near the native. The RMSD is printed, not required to fall: under
+// the current energy the native side chains are not its minimum (the run
+// ends below the native's total with a larger RMSD).
+TEST(QuendralFullAtomMoves, SeededSideChainRunLowersTotal)
+{
+    const char* file = "eng_d1crj.pdb";
+    std::vector<residueatoms> native = startmodel(file);
+    const int n = static_cast<int>(native.size());
+    mcengine e(file, n);
+    if (!e.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
+    Quendral& q = *e.q;
+    std::vector<residueatoms> m = native;
+    PlantSeeds(2026);
+    SelectStream(1);
+    for (residueatoms& r : m) {
+        const int aa = r.aaind;
+        for (int c = 0; c < std::min(numdof[aa][0], 4); c++) {
+            float v = r.dof[c] + static_cast<float>(120 * Random() - 60);
+            r.dof[c] = v < 0 ? v + 360 : (v >= 360 ? v - 360 : v);
+        }
+        q.addhvinit(&r);
+    }
+    // Heavy-atom RMSD after superposition (moves at residue 0 rebuild the
+    // chain in its own frame).
+    auto rmsd = [&](const std::vector<residueatoms>& a) {
+        std::vector<double> x, y;
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < aminoheavy[a[i].aaind][0]; j++)
+                for (int k = 0; k < 3; k++) {
+                    x.push_back(a[i].pthv()[j][k]);
+                    y.push_back(native[i].pthv()[j][k]);
+                }
+        ParsePDB pdb;
+        double R[9], t[3];
+        return pdb.lsfrmsd(x.data(), y.data(), static_cast<int>(x.size() / 3), R, t);
+    };
+    double e0 = q.fcalcrmsdenergy(m.data(), n, false);
+    double r0 = rmsd(m);
+    double ecur = e0;
+    for (int step = 0; step < 1500; step++) {
+        double enew;
+        int acc = step % 2 ? q.fmovementkpr(m.data(), n, ecur, &enew, true)
+                           : q.fmovementkai(m.data(), n, ecur, &enew, true);
+        if (acc) ecur = enew;
+    }
+    double r1 = rmsd(m);
+    std::printf("total %.3f -> %.3f, heavy-atom RMSD %.3f -> %.3f A\n", e0, ecur, r0, r1);
+    EXPECT_LT(ecur, e0);
+    EXPECT_LT(r1, 2.0);
+    (void)r0;
 }
