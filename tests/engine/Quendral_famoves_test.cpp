@@ -132,10 +132,12 @@ void expectrestored(const snapshot& s, const Quendral& q, const std::vector<resi
 // accepted model.
 TEST(QuendralFullAtomMoves, IncrementalEqualsFullPerMoveType)
 {
+    // The first 60 residues of a real chain keep the run short under the
+    // sanitizers while every move still finds room.
     const char* file = "eng_d1crj.pdb";
-    std::vector<residueatoms> start = startmodel(file);
+    std::vector<residueatoms> start = startmodel(file, 60);
     const int n = static_cast<int>(start.size());
-    ASSERT_GT(n, 100);
+    ASSERT_EQ(n, 60);
     mcengine inc(file, n), full(file, n);
     if (!inc.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
     Quendral& qi = *inc.q;
@@ -147,7 +149,7 @@ TEST(QuendralFullAtomMoves, IncrementalEqualsFullPerMoveType)
         PlantSeeds(4242);
         SelectStream(1);
         int scored = 0;
-        for (int step = 0; step < 120; step++) {
+        for (int step = 0; step < 150; step++) {
             double enew = std::nan("");
             int acc = (qi.*mv.move)(m.data(), n, ecur, &enew, true);
             if (std::isnan(enew)) continue;
