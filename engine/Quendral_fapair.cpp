@@ -118,6 +118,28 @@ void Quendral::pairresidues(const residueatoms* m, int a, int b, unsigned groups
     const residueatoms& rb = m[b];
     const int aa = typeindex(ra.aaind), ab = typeindex(rb.aaind);
     const int na = aminoheavy[aa][0], nb = aminoheavy[ab][0];
+    // Residues whose heavy-atom boxes lie more than `reach` apart on some
+    // axis have no atom pair that passes the first test of atompairenergy
+    // (rounding of the differences is monotonic): nothing to add.
+    float lo[2][3], hi[2][3];
+    for (int r = 0; r < 2; r++) {
+        const residueatoms& rr = r ? rb : ra;
+        const int nr = r ? nb : na;
+        for (int x = 0; x < 3; x++) {
+            lo[r][x] = HUGE_VALF;
+            hi[r][x] = -HUGE_VALF;
+        }
+        for (int s = 0; s < nr; s++)
+            for (int x = 0; x < 3; x++) {
+                const float v = rr.pthv()[s][x];
+                if (v < lo[r][x]) lo[r][x] = v;
+                if (v > hi[r][x]) hi[r][x] = v;
+            }
+    }
+    for (int x = 0; x < 3; x++)
+        if (static_cast<double>(lo[1][x]) - static_cast<double>(hi[0][x]) > reach ||
+            static_cast<double>(lo[0][x]) - static_cast<double>(hi[1][x]) > reach)
+            return;
     pairrec& rec = pairat(a, b);
     for (int s = 0; s < na; s++) {
         const int ta = atomtype(aa, s);
