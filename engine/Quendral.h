@@ -568,6 +568,87 @@ public:
     // Burial energy from sgsolve; writes ptcen and solve of every residue.
     double fenergysolve(residueatoms* model, int n);
 
+    // ---- full-atom Monte Carlo: moves and sweep ----
+    // Rows of movestat of the full-atom moves not shared with the main chain
+    // (ang 0-2, len 3-5, ome 6, tor 7, phi 8, psi 9, rot 10, lmp 11, sft and
+    // tra 12 as there).
+    enum famovestatidx : int { fmskai = 14, fmsanc = 15, fmskpr = 16, fmshyd = 17, fmspos = 18 };
+
+    // Full-atom moves: each perturbs a copy of model in trialfa, rebuilds what
+    // the change moved, flags for incremental scoring every term entry and
+    // residue pair whose inputs changed, scores the trial with
+    // fcalcrmsdenergy(incremental) and keeps it only when its total is
+    // strictly below ecur. Result 1 when accepted (model then holds the
+    // trial); *enew receives the trial's total whenever one was scored. A
+    // rejected or abandoned move leaves model, term slots, recompute flags and
+    // pair records bitwise as they were.
+    int fmovementphi(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementpsi(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementtor(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementome(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementlen(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementang(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementanc(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementkai(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementkpr(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementhyd(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementrot(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementlmp(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementsft(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementtra(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    int fmovementpos(residueatoms* model, int n, double ecur, double* enew, bool incremental);
+    // Local repair of residues from..to-1 of trialfa (model and n not read).
+    bool mcfragsweepLMP2(residueatoms* model, int n, int from, int to);
+
+    // One greedy full-atom Monte Carlo step (incremental scoring): adapts the
+    // move-type table to the current counts, draws a type (*movetype) and
+    // runs its move. On acceptance eneacc receives the accepted components.
+    bool fmcfragsweepcom(residueatoms* model, int n, double ecur, double* enew, int* movetype);
+    // Rewrites the cumulative table of the full-atom move types (ntype + 1
+    // entries) from the violation counts of the current model.
+    void getmovratio2(int ntype, double* table, int n);
+    // Cumulative base probabilities of the full-atom move types.
+    static const double fmovratio[15];
+
+private:
+    // Residue choice by the flags of the listed slots (walk) or uniformly.
+    // Returns 1 with *pos from the walk, 2 from the uniform branch, 0 when
+    // the move gives up, -1 when the walk passed the last residue (*m and
+    // *reached then say how far it got). uniformn: residues of the uniform
+    // draw; coil: residues in a helix or strand move one time in ten.
+    int fpickresidue(const residueatoms* model, int n, const int* slots, int ns, int uniformn,
+                     bool coil, int* pos, int* m = nullptr, int* reached = nullptr);
+    // Residue holding flag number m of the listed slots, -1 past the end.
+    int fwalk(int n, const int* slots, int ns, int m, int* reached);
+    // Copies model into trialfa and saves termnum and termene.
+    void fbegintrial(const residueatoms* model, int n);
+    // Compares trialfa with model and flags what changed: bond slots 0-6 of
+    // every residue whose backbone atoms moved and of the one after it, slot
+    // 7 where a residue's phi or psi changed, slots 8-11 where a chi changed,
+    // and the pair-record groups of every pair with a moved residue (backbone
+    // group of slots 0-4, side-chain group of the others). Every flagged pair
+    // record is saved first (pairlog lists them in ascending order); the
+    // term slots are saved whole.
+    void fflagchanges(const residueatoms* model, int n);
+    // Scores trialfa; accepts (1) on a strictly lower total, else restores.
+    int fendtrial(residueatoms* model, int n, double ecur, double* enew, int idx, bool incremental);
+    // Undoes the saving of a trial that was abandoned after fflagchanges.
+    void frestore(int n);
+    // Rebuilds N, CA, C (and O, H, CB) of trialfa from residue r on from the
+    // internal coordinates, then the side chains of r..n-1.
+    void frebuildfrom(int n, int r, const char* what);
+    // Re-measures residues from..to of trialfa and completes them.
+    void fremeasure(int n, int from, int to);
+    // Segment of the shift and translation moves; false: give up.
+    bool fpickshiftsegment(residueatoms* model, int n, int* start, int* end);
+    // Shared end of sft and tra: closes both seams, re-measures, scores.
+    int fcloseseams(residueatoms* model, int n, double ecur, double* enew, int start, int end,
+                    bool incremental);
+    std::vector<size_t> pairlog;               // pair records flagged by the current trial
+    bool pairlogon = false;                    // the pair term may read pairlog
+    std::vector<unsigned char> fabbmoved, fascmoved;  // per residue, set by fflagchanges
+public:
+
 private:
     // Full-atom evaluation scratch, sized by fsetinitialarray.
     std::vector<point3f> fabb;     // backbone atoms handed to the shared main-chain terms

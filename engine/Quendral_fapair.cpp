@@ -118,6 +118,28 @@ void Quendral::pairresidues(const residueatoms* m, int a, int b, unsigned groups
     const residueatoms& rb = m[b];
     const int aa = typeindex(ra.aaind), ab = typeindex(rb.aaind);
     const int na = aminoheavy[aa][0], nb = aminoheavy[ab][0];
+    // Residues whose heavy-atom boxes lie more than `reach` apart on some
+    // axis have no atom pair that passes the first test of atompairenergy
+    // (rounding of the differences is monotonic): nothing to add.
+    float lo[2][3], hi[2][3];
+    for (int r = 0; r < 2; r++) {
+        const residueatoms& rr = r ? rb : ra;
+        const int nr = r ? nb : na;
+        for (int x = 0; x < 3; x++) {
+            lo[r][x] = HUGE_VALF;
+            hi[r][x] = -HUGE_VALF;
+        }
+        for (int s = 0; s < nr; s++)
+            for (int x = 0; x < 3; x++) {
+                const float v = rr.pthv()[s][x];
+                if (v < lo[r][x]) lo[r][x] = v;
+                if (v > hi[r][x]) hi[r][x] = v;
+            }
+    }
+    for (int x = 0; x < 3; x++)
+        if (static_cast<double>(lo[1][x]) - static_cast<double>(hi[0][x]) > reach ||
+            static_cast<double>(lo[0][x]) - static_cast<double>(hi[1][x]) > reach)
+            return;
     pairrec& rec = pairat(a, b);
     for (int s = 0; s < na; s++) {
         const int ta = atomtype(aa, s);
@@ -248,25 +270,34 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
                 e[8 + g] += rec.ene[8 + g];
             }
         };
-        for (int a = 0; a + 1 < n; a++)
-            for (int b = a + 1; b < n; b++) {
-                pairrec& rec = pairat(a, b);
-                uint32_t any;
-                std::memcpy(&any, rec.chg, sizeof(any));
-                if (!any) continue;
-                unsigned groups = 0;
-                for (int g = 0; g < 4; g++)
-                    if (rec.chg[g]) groups |= 1u << g;
-                addup(rec, groups, olde, oldn);
-                for (int g = 0; g < 4; g++) {
-                    if (!(groups & (1u << g))) continue;
-                    rec.num[g] = rec.num[4 + g] = 0;
-                    rec.ene[g] = rec.ene[4 + g] = rec.ene[8 + g] = 0.0;
-                }
-                pairresidues(model, a, b, groups);
-                addup(rec, groups, newe, newn);
-                std::memset(rec.chg, 0, sizeof(rec.chg));
+        auto redo = [&](int a, int b) {
+            pairrec& rec = pairat(a, b);
+            uint32_t any;
+            std::memcpy(&any, rec.chg, sizeof(any));
+            if (!any) return;
+            unsigned groups = 0;
+            for (int g = 0; g < 4; g++)
+                if (rec.chg[g]) groups |= 1u << g;
+            addup(rec, groups, olde, oldn);
+            for (int g = 0; g < 4; g++) {
+                if (!(groups & (1u << g))) continue;
+                rec.num[g] = rec.num[4 + g] = 0;
+                rec.ene[g] = rec.ene[4 + g] = rec.ene[8 + g] = 0.0;
             }
+            pairresidues(model, a, b, groups);
+            addup(rec, groups, newe, newn);
+            std::memset(rec.chg, 0, sizeof(rec.chg));
+        };
+        if (pairlogon) {
+            // A Monte Carlo trial lists every record it flagged, in ascending
+            // (a, b) order: the same visits as the scan, without the rest.
+            for (size_t idx : pairlog)
+                redo(static_cast<int>(idx / static_cast<size_t>(matnum)),
+                     static_cast<int>(idx % static_cast<size_t>(matnum)));
+        } else {
+            for (int a = 0; a + 1 < n; a++)
+                for (int b = a + 1; b < n; b++) redo(a, b);
+        }
         for (int k = 0; k < 12; k++) termene[20 + k] += newe[k] - olde[k];
         for (int k = 0; k < 8; k++) termnum[20 + k] += newn[k] - oldn[k];
     }

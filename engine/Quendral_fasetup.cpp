@@ -46,6 +46,12 @@ void Quendral::fsetinitialarray(int n)
     matnum = n;
     pairmat.assign(un * un, pairrec{});
     pairmatbak.assign(un * un, pairrec{});
+    // Monte Carlo bookkeeping: the moved residues and the flagged pair
+    // records of one trial (at most every pair).
+    fabbmoved.assign(un, 0);
+    fascmoved.assign(un, 0);
+    pairlog.clear();
+    pairlog.reserve(un * (un > 0 ? un - 1 : 0) / 2 + 1);
 }
 
 void Quendral::calcdof(residueatoms* model, int n)

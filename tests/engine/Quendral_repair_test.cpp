@@ -158,7 +158,7 @@ TEST(QuendralRepair, SegmentRepairClosesDistortedWindow) {
             }
         std::vector<point3f> before(tr, tr + 20);
         seedstream(10 + round);
-        ASSERT_TRUE(q.mcfragsweepLMP2(nullptr, 0, 6, 12));
+        ASSERT_TRUE(q.mcfragsweepLMP2(static_cast<point3f*>(nullptr), 0, 6, 12));
         // Residues outside 6..11 (anchors 5 and 12 included) never move.
         for (int i = 0; i < 20; i++)
             if (i < 6 || i > 11) {
@@ -187,13 +187,13 @@ TEST(QuendralRepair, EmptyAndSingleResidueSegmentsDrawNothing) {
     double expected = Random();
     seedstream(99);
     // from > to: true at once.
-    EXPECT_TRUE(q.mcfragsweepLMP2(nullptr, 0, 6, 5));
+    EXPECT_TRUE(q.mcfragsweepLMP2(static_cast<point3f*>(nullptr), 0, 6, 5));
     // from == to on an ideal chain: the four windows into residue 5 hold.
-    EXPECT_TRUE(q.mcfragsweepLMP2(nullptr, 0, 5, 5));
+    EXPECT_TRUE(q.mcfragsweepLMP2(static_cast<point3f*>(nullptr), 0, 5, 5));
     // from == to with a broken link: false, no change, no draws.
     q.trialmc[5].ptca[0] += 2.0f;
     std::vector<point3f> before(q.trialmc.begin(), q.trialmc.end());
-    EXPECT_FALSE(q.mcfragsweepLMP2(nullptr, 0, 5, 5));
+    EXPECT_FALSE(q.mcfragsweepLMP2(static_cast<point3f*>(nullptr), 0, 5, 5));
     EXPECT_EQ(std::memcmp(before.data(), q.trialmc.data(), 10 * sizeof(point3f)), 0);
     EXPECT_EQ(Random(), expected);
 }

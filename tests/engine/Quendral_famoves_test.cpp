@@ -1,0 +1,409 @@
+// Full-atom Monte Carlo moves on real chains: every scored trial's
+// incremental total equals a full evaluation of the same trial by a second
+// engine, per forced move type; a rejected move restores model, term slots,
+// recompute flags and pair records bitwise; side-chain moves touch one
+// residue's side chain only and kpr lands on a library record; rot keeps its
+// axis ends and the segment's shape; every move survives chains of 1-10
+// residues; the sweep is deterministic for a seed and improves a perturbed
+// chain.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/CommonPara.h"
+#include "core/Random.h"
+#include "engine/faenergyfixture.h"
+#include "structure/MCSimulation.h"
+#include "structure/ParsePDB.h"
+
+using namespace faenergytest;
+
+namespace {
+
+using famove = int (Quendral::*)(residueatoms*, int, double, double*, bool);
+
+struct movecase {
+    const char* name;
+    famove move;
+};
+
+const movecase moves[] = {
+    {"ang", &Quendral::fmovementang}, {"len", &Quendral::fmovementlen}, {"ome", &Quendral::fmovementome},
+    {"tor", &Quendral::fmovementtor}, {"phi", &Quendral::fmovementphi}, {"psi", &Quendral::fmovementpsi},
+    {"kai", &Quendral::fmovementkai}, {"kpr", &Quendral::fmovementkpr}, {"anc", &Quendral::fmovementanc},
+    {"rot", &Quendral::fmovementrot}, {"lmp", &Quendral::fmovementlmp}, {"sft", &Quendral::fmovementsft},
+    {"tra", &Quendral::fmovementtra}, {"pos", &Quendral::fmovementpos}, {"hyd", &Quendral::fmovementhyd},
+};
+
+bool close(double a, double b, double tol)
+{
+    return std::fabs(a - b) <= tol * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+const int countslots[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24, 25, 26, 27};
+
+// An engine with every table the full-atom moves read, lent as a run does.
+struct mcengine : faengine {
+    ParseSeq bb;
+    MCSimulation mc;
+    bool ready = false;
+    mcengine(const std::string& file, int n) : faengine(file, n)
+    {
+        if (!haskb) return;
+        if (mc.loadtordis(kbfile("prob-phipsi-360.txt").c_str()) != 1 ||
+            !bb.loadphipsiprob(kbfile("phipsiaass.txt").c_str()) ||
+            !bb.loadca2ncbins2(kbfile("bnnewallbinsra").c_str()))
+            return;
+        mc.lineartordis();
+        q->tordis = mc.tordislin;
+        for (int g = 0; g < 8; g++)
+            for (int a = 0; a < 20; a++) q->phipsiprob[g][a] = bb.phipsiprob[g][a];
+        for (int k = 0; k < 13; k++) q->ca2ncbins[k] = bb.ca2ncbin[k];
+        ready = true;
+    }
+};
+
+// A real chain rebuilt from its own internal coordinates (so that moves
+// which rebuild from them start from the same rounding).
+std::vector<residueatoms> startmodel(const char* file, int maxn = 0)
+{
+    std::vector<residueatoms> m = realmodel(file);
+    if (maxn > 0 && static_cast<int>(m.size()) > maxn) m.resize(static_cast<size_t>(maxn));
+    Quendral q;
+    ParseSeq ps;
+    int n = static_cast<int>(m.size());
+    if (n == 0) return m;
+    ps.tor2strp2(m.data(), n, 0);
+    completemodel(q, m);
+    return m;
+}
+
+// Everything a move may change, as bytes.
+struct snapshot {
+    std::vector<residueatoms> model;
+    std::vector<int> res[NUMSLOT];
+    std::vector<double> val[NUMSLOT];
+    std::vector<unsigned char> chg[NUMSLOT];
+    int num[NUMSLOT];
+    double ene[NUMSLOT];
+    std::vector<pairrec> pairs;
+    snapshot(const Quendral& q, const std::vector<residueatoms>& m) : model(m), pairs(q.pairmat)
+    {
+        for (int k = 0; k < NUMSLOT; k++) {
+            res[k] = q.termres[k];
+            val[k] = q.termval[k];
+            chg[k] = q.termchg[k];
+        }
+        std::memcpy(num, q.termnum, sizeof(num));
+        std::memcpy(ene, q.termene, sizeof(ene));
+    }
+};
+
+void expectrestored(const snapshot& s, const Quendral& q, const std::vector<residueatoms>& m, const char* what)
+{
+    ASSERT_EQ(std::memcmp(s.model.data(), m.data(), m.size() * sizeof(residueatoms)), 0) << what;
+    EXPECT_EQ(std::memcmp(s.num, q.termnum, sizeof(s.num)), 0) << what;
+    EXPECT_EQ(std::memcmp(s.ene, q.termene, sizeof(s.ene)), 0) << what;
+    for (int k = 0; k < NUMSLOT; k++) {
+        EXPECT_TRUE(s.res[k] == q.termres[k]) << what << " slot " << k;
+        EXPECT_EQ(std::memcmp(s.val[k].data(), q.termval[k].data(), s.val[k].size() * sizeof(double)), 0)
+            << what << " slot " << k;
+        EXPECT_TRUE(s.chg[k] == q.termchg[k]) << what << " slot " << k;
+    }
+    for (size_t i = 0; i < s.pairs.size(); i++) {
+        const pairrec& a = s.pairs[i];
+        const pairrec& b = q.pairmat[i];
+        ASSERT_TRUE(std::memcmp(a.ene, b.ene, sizeof(a.ene)) == 0 && std::memcmp(a.num, b.num, sizeof(a.num)) == 0 &&
+                    std::memcmp(a.chg, b.chg, sizeof(a.chg)) == 0)
+            << what << " pair record " << i;
+    }
+}
+
+}  // namespace
+
+// Each move type forced over seeded steps on a real chain: every scored
+// trial's incremental total, components and counts equal a full evaluation
+// of that trial by a second engine, and the running state stays that of the
+// accepted model.
+TEST(QuendralFullAtomMoves, IncrementalEqualsFullPerMoveType)
+{
+    // The first 60 residues of a real chain keep the run short under the
+    // sanitizers while every move still finds room.
+    const char* file = "eng_d1crj.pdb";
+    std::vector<residueatoms> start = startmodel(file, 60);
+    const int n = static_cast<int>(start.size());
+    ASSERT_EQ(n, 60);
+    mcengine inc(file, n), full(file, n);
+    if (!inc.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
+    Quendral& qi = *inc.q;
+    Quendral& qf = *full.q;
+    for (const movecase& mv : moves) {
+        SCOPED_TRACE(mv.name);
+        std::vector<residueatoms> m = start;
+        double ecur = qi.fcalcrmsdenergy(m.data(), n, false);
+        PlantSeeds(4242);
+        SelectStream(1);
+        int scored = 0;
+        for (int step = 0; step < 150; step++) {
+            double enew = std::nan("");
+            int acc = (qi.*mv.move)(m.data(), n, ecur, &enew, true);
+            if (std::isnan(enew)) continue;
+            scored++;
+            std::vector<residueatoms> trial(qi.trialfa.begin(), qi.trialfa.begin() + n);
+            double ef = qf.fcalcrmsdenergy(trial.data(), n, false);
+            ASSERT_TRUE(close(enew, ef, 1e-9)) << "step " << step << ": " << enew << " " << ef;
+            if (acc) {
+                ecur = enew;
+                for (int k : countslots) ASSERT_EQ(qi.termnum[k], qf.termnum[k]) << "step " << step << " slot " << k;
+                for (int k = 0; k < NUMENE; k++)
+                    ASSERT_TRUE(close(qi.ene[k], qf.ene[k], 1e-9)) << "step " << step << " component " << k;
+            }
+        }
+        // The running state still describes the accepted model.
+        std::vector<residueatoms> copy = m;
+        EXPECT_TRUE(close(ecur, qf.fcalcrmsdenergy(copy.data(), n, false), 1e-9));
+        if (std::string(mv.name) != "hyd") {
+            EXPECT_GT(scored, 5);
+        }
+    }
+}
+
+// With a current total no trial can beat, every move is rejected or given
+// up, and everything it saved comes back bitwise.
+TEST(QuendralFullAtomMoves, RejectionRestoresEverythingBitwise)
+{
+    const char* file = "eng_d1crj.pdb";
+    std::vector<residueatoms> m = startmodel(file, 60);
+    const int n = static_cast<int>(m.size());
+    mcengine e(file, n);
+    if (!e.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
+    Quendral& q = *e.q;
+    q.fcalcrmsdenergy(m.data(), n, false);
+    PlantSeeds(77);
+    SelectStream(1);
+    for (const movecase& mv : moves) {
+        snapshot before(q, m);
+        int scored = 0;
+        for (int step = 0; step < 30; step++) {
+            double enew = std::nan("");
+            EXPECT_EQ((q.*mv.move)(m.data(), n, -1e300, &enew, true), 0) << mv.name;
+            if (!std::isnan(enew)) scored++;
+            expectrestored(before, q, m, mv.name);
+        }
+        if (std::string(mv.name) != "hyd") {
+            EXPECT_GT(scored, 0) << mv.name;
+        }
+    }
+}
+
+// Accepted kai and kpr trials change the side chain of one residue (heavy
+// slots past CB); kpr's chi values are those of a record of the residue's
+// library cell, with ARG's fifth at 180.
+TEST(QuendralFullAtomMoves, SideChainMovesTouchOneSideChain)
+{
+    const char* file = "eng_d1crj.pdb";
+    std::vector<residueatoms> m = startmodel(file);
+    const int n = static_cast<int>(m.size());
+    mcengine e(file, n);
+    if (!e.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
+    Quendral& q = *e.q;
+    q.fcalcrmsdenergy(m.data(), n, false);
+    PlantSeeds(99);
+    SelectStream(1);
+    for (int kpr = 0; kpr < 2; kpr++) {
+        int accepted = 0;
+        for (int step = 0; step < 150; step++) {
+            std::vector<residueatoms> before = m;
+            double enew;
+            int acc = kpr ? q.fmovementkpr(m.data(), n, 1e300, &enew, true)
+                          : q.fmovementkai(m.data(), n, 1e300, &enew, true);
+            if (!acc) continue;
+            accepted++;
+            int changed = -1;
+            for (int i = 0; i < n; i++) {
+                if (std::memcmp(&before[i], &m[i], sizeof(residueatoms)) == 0) continue;
+                ASSERT_EQ(changed, -1) << "two residues changed";
+                changed = i;
+                // Backbone N, CA, C, O, CB and the backbone fields stay.
+                EXPECT_EQ(std::memcmp(before[i].atompos, m[i].atompos, sizeof(float) * 15), 0);
+                EXPECT_EQ(std::memcmp(before[i].tor, m[i].tor, sizeof(m[i].tor)), 0);
+            }
+            if (changed < 0) continue;
+            const int aa = m[changed].aaind;
+            EXPECT_NE(aa, 0);
+            EXPECT_NE(aa, 5);
+            if (kpr) {
+                auto bin = [](float d) { return std::max(0, std::min(71, static_cast<int>(d / 5))); };
+                const ttdoflist* cell = q.rotlib[aa][bin(m[changed].dih[0])][bin(m[changed].dih[1])];
+                ASSERT_NE(cell, nullptr);
+                bool found = false;
+                for (int j = 0; j < numaa[aa] && !found; j++) {
+                    found = true;
+                    for (int d = 0; d < numdof[aa][0] && found; d++)
+                        if (d < 4 || aa != 14) found = cell[j].dof[d] == m[changed].dof[d];
+                }
+                EXPECT_TRUE(found) << "residue " << changed;
+                if (aa == 14) {
+                    EXPECT_EQ(m[changed].dof[4], 180.0f);
+                }
+            }
+        }
+        EXPECT_GT(accepted, 20);
+    }
+}
+
+// An accepted rotation keeps every CA outside the rotated segment and the
+// distances between the segment's moved atoms.
+TEST(QuendralFullAtomMoves, RotationKeepsAxisEndsAndShape)
+{
+    const char* file = "eng_d1crj.pdb";
+    std::vector<residueatoms> m = startmodel(file);
+    const int n = static_cast<int>(m.size());
+    mcengine e(file, n);
+    if (!e.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
+    Quendral& q = *e.q;
+    q.fcalcrmsdenergy(m.data(), n, false);
+    PlantSeeds(5);
+    SelectStream(1);
+    int accepted = 0;
+    for (int step = 0; step < 200; step++) {
+        std::vector<residueatoms> before = m;
+        double enew;
+        if (!q.fmovementrot(m.data(), n, 1e300, &enew, true)) continue;
+        std::vector<int> moved;
+        for (int i = 0; i < n; i++)
+            if (std::memcmp(before[i].pthv()[1], m[i].pthv()[1], sizeof(float) * 3) != 0) moved.push_back(i);
+        if (moved.empty()) continue;
+        accepted++;
+        const int s = moved.front(), t = moved.back();
+        EXPECT_EQ(t - s + 1, static_cast<int>(moved.size()));
+        EXPECT_GE(s, 2);
+        EXPECT_LE(t, n - 2);
+        for (int a = s; a <= t; a++)
+            for (int b = a; b <= t; b++)
+                for (int x = 0; x < 3; x++)
+                    for (int y = 0; y < 3; y++)
+                        EXPECT_NEAR(fatest::dist(before[a].pthv()[x], before[b].pthv()[y]),
+                                    fatest::dist(m[a].pthv()[x], m[b].pthv()[y]), 2e-3);
+    }
+    EXPECT_GT(accepted, 10);
+}
+
+// Chains of 1-10 residues cut from a real chain: every move, forced many
+// times with accepting and rejecting totals, runs without fault and keeps
+// the running total equal to a full evaluation.
+TEST(QuendralFullAtomMoves, ShortChainsSurviveEveryMove)
+{
+    const char* file = "eng_d1crj.pdb";
+    for (int n = 1; n <= 10; n++) {
+        std::vector<residueatoms> m = startmodel(file, n);
+        ASSERT_EQ(static_cast<int>(m.size()), n);
+        mcengine e(file, n);
+        if (!e.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
+        Quendral& q = *e.q;
+        double ecur = q.fcalcrmsdenergy(m.data(), n, false);
+        PlantSeeds(1000 + n);
+        SelectStream(1);
+        for (const movecase& mv : moves)
+            for (int step = 0; step < 60; step++) {
+                double enew = 0;
+                double bar = step % 3 == 0 ? 1e300 : ecur;
+                if ((q.*mv.move)(m.data(), n, bar, &enew, true)) ecur = enew;
+            }
+        mcengine f(file, n);
+        std::vector<residueatoms> copy = m;
+        EXPECT_TRUE(close(ecur, f.q->fcalcrmsdenergy(copy.data(), n, false), 1e-9)) << "n " << n;
+    }
+}
+
+// The sweep: the same seed gives the same trajectory bitwise; every accepted
+// total is strictly below the previous one.
+TEST(QuendralFullAtomSweep, SameSeedSameTrajectory)
+{
+    const char* file = "eng_d1crj.pdb";
+    std::vector<residueatoms> start = startmodel(file);
+    const int n = static_cast<int>(start.size());
+    std::vector<double> runs[2];
+    std::vector<residueatoms> ends[2];
+    for (int r = 0; r < 2; r++) {
+        mcengine e(file, n);
+        if (!e.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
+        std::vector<residueatoms> m = start;
+        double ecur = e.q->fcalcrmsdenergy(m.data(), n, false);
+        PlantSeeds(31337);
+        SelectStream(1);
+        for (int step = 0; step < 400; step++) {
+            double enew;
+            int type;
+            if (e.q->fmcfragsweepcom(m.data(), n, ecur, &enew, &type)) {
+                EXPECT_LT(enew, ecur);
+                ecur = enew;
+            }
+            runs[r].push_back(ecur);
+            runs[r].push_back(type);
+        }
+        ends[r] = m;
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    EXPECT_EQ(std::memcmp(runs[0].data(), runs[1].data(), runs[0].size() * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(ends[0].data(), ends[1].data(), ends[0].size() * sizeof(residueatoms)), 0);
+}
+
+// A real chain whose side chains are turned away from the native: a seeded
+// run of the side-chain moves lowers the total strictly and keeps the heavy
+// atoms near the native. The RMSD is printed, not required to fall: under
+// the current energy the native side chains are not its minimum (the run
+// ends below the native's total with a larger RMSD).
+TEST(QuendralFullAtomMoves, SeededSideChainRunLowersTotal)
+{
+    const char* file = "eng_d1crj.pdb";
+    std::vector<residueatoms> native = startmodel(file);
+    const int n = static_cast<int>(native.size());
+    mcengine e(file, n);
+    if (!e.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
+    Quendral& q = *e.q;
+    std::vector<residueatoms> m = native;
+    PlantSeeds(2026);
+    SelectStream(1);
+    for (residueatoms& r : m) {
+        const int aa = r.aaind;
+        for (int c = 0; c < std::min(numdof[aa][0], 4); c++) {
+            float v = r.dof[c] + static_cast<float>(120 * Random() - 60);
+            r.dof[c] = v < 0 ? v + 360 : (v >= 360 ? v - 360 : v);
+        }
+        q.addhvinit(&r);
+    }
+    // Heavy-atom RMSD after superposition (moves at residue 0 rebuild the
+    // chain in its own frame).
+    auto rmsd = [&](const std::vector<residueatoms>& a) {
+        std::vector<double> x, y;
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < aminoheavy[a[i].aaind][0]; j++)
+                for (int k = 0; k < 3; k++) {
+                    x.push_back(a[i].pthv()[j][k]);
+                    y.push_back(native[i].pthv()[j][k]);
+                }
+        ParsePDB pdb;
+        double R[9], t[3];
+        return pdb.lsfrmsd(x.data(), y.data(), static_cast<int>(x.size() / 3), R, t);
+    };
+    double e0 = q.fcalcrmsdenergy(m.data(), n, false);
+    double r0 = rmsd(m);
+    double ecur = e0;
+    for (int step = 0; step < 1500; step++) {
+        double enew;
+        int acc = step % 2 ? q.fmovementkpr(m.data(), n, ecur, &enew, true)
+                           : q.fmovementkai(m.data(), n, ecur, &enew, true);
+        if (acc) ecur = enew;
+    }
+    double r1 = rmsd(m);
+    std::printf("total %.3f -> %.3f, heavy-atom RMSD %.3f -> %.3f A\n", e0, ecur, r0, r1);
+    EXPECT_LT(ecur, e0);
+    EXPECT_LT(r1, 2.0);
+    (void)r0;
+}
