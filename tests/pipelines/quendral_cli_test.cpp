@@ -128,6 +128,11 @@ TEST_F(QuendralCommandLine, CompletesAndScoresFullMainChainAndCaInputs)
     const std::string mainchain = keepatoms(native, {" N  ", " CA ", " C  ", " O  "});
     const std::string catrace = readfile(pipelinedata("2drp1_ca.pdb"));
     const int L = 34;
+    // d1cih with the CA of its tenth residue left out: that residue is dropped.
+    std::string noca;
+    int calines = 0;
+    for (const std::string& line : splitlines(full))
+        if (!(line.substr(12, 4) == " CA " && ++calines == 10)) noca += line + "\n";
     struct {
         const char* name;
         std::string text;
@@ -135,6 +140,7 @@ TEST_F(QuendralCommandLine, CompletesAndScoresFullMainChainAndCaInputs)
     } cases[] = {
         {"full-atom", full, false, false},
         {"one side chain incomplete", native, false, true},
+        {"residue without CA", noca, false, false},
         {"main chain only", mainchain, false, true},
         {"CA trace", catrace, true, true},
     };
