@@ -1,0 +1,248 @@
+// The full-atom run of quendral: read, complete, load, rebuild, score.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chain/ParseSeq.h"
+#include "chain/chainrecords.h"
+#include "core/BasicFunc.h"
+#include "core/fileio.h"
+#include "core/outfiles.h"
+#include "core/warnlimit.h"
+#include "engine/Quendral.h"
+#include "pipelines/TestingFunc.h"
+#include "pipelines/runinput.h"
+#include "sidechain/ExcuteFunc.h"
+#include "sidechain/Vostrim.h"
+#include "structure/MCSimulation.h"
+#include "structure/ParsePDB.h"
+#include "structure/structrecords.h"
+
+namespace {
+
+constexpr int kCycleBudget = 30000000;  // cycles of a refinement = budget / length
+constexpr int kAtomsNCaCO = 41;         // main-chain writer option: N, CA, C, O
+constexpr int kTermsPrinted = 20;       // energy components on the energy line
+
+const char kRebuiltName[] = "ncaco.pdb";
+const char kCompletedName[] = "fulinit.pdb";
+
+// Reads a model file the run itself wrote and extracts its chain with every
+// heavy atom; the residues with a CA go to *residues. False with one line
+// when the file does not read back as a chain of L residues.
+bool readback(ParsePDB& pdb, const std::string& path, const char* role, int L,
+              std::vector<boneinfo>* residues)
+{
+    modelread got = readrunmodel(pdb, path, role);
+    if (got == modelread::unreadable)
+        std::fprintf(stderr, "cannot read back the %s %s\n", role, path.c_str());
+    if (got != modelread::ok) return false;
+    extractrunchain(pdb, 36);
+    *residues = TestingFunc::residueswithca(pdb);
+    if (static_cast<int>(residues->size()) != L) {
+        std::fprintf(stderr, "the %s %s reads back with %d residues, not %d\n", role, path.c_str(),
+                     static_cast<int>(residues->size()), L);
+        return false;
+    }
+    return true;
+}
+
+// CA trace of the extracted residues as main-chain records, for the rebuild
+// of N, C and O.
+void fillcatrace(const ParsePDB& pdb, const std::vector<boneinfo>& residues, const ParseSeq& ps,
+                 point3f* pts)
+{
+    BasicFunc bf;
+    for (size_t i = 0; i < residues.size(); i++) {
+        const boneinfo& res = residues[i];
+        point3f& p = pts[i];
+        p.resind = static_cast<int>(i) + 1;
+        std::memcpy(p.ptca, pdb.atoms[res.indbb[1]].xyz, sizeof(float) * 3);
+        std::snprintf(p.name, sizeof p.name, "abcde");
+        p.stype = 'C';
+        p.sspred = 'C';
+        p.sshb = 'C';
+        p.aaa = res.aaa;
+        p.aasrc = res.aaa;
+        int aa = bf.aminoid(ps.seqdata[i]);
+        p.aaind = static_cast<int8_t>(aa > 19 ? 5 : aa);
+        p.icode = pdb.atoms[res.start].icode;
+    }
+}
+
+}  // namespace
+
+bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char* ini_name,
+                           const char* ref_name, double str_val, int ran_num, double hours)
+{
+    // ---- Full-atom Monte Carlo refinement (hours != 0) is not available yet:
+    // ---- this refusal stands in for the refinement loop until it exists.
+    if (hours != 0) {
+        std::fprintf(stderr, "full-atom refinement (time limit %g h) is not available; nothing done\n",
+                     hours);
+        return false;
+    }
+
+    seedrun(ran_num, seeds);
+
+    const std::string inipath = joinpath(data_dir, ini_name);
+    const std::string refpath = joinpath(data_dir, ref_name);
+    const std::string rebuiltpath = joinpath(data_dir, kRebuiltName);
+    const std::string completedpath = joinpath(data_dir, kCompletedName);
+    const std::string refinedpath = joinpath(data_dir, std::string("em") + ini_name);
+
+    resetwarnings();
+    struct warningsummary {
+        ~warningsummary() { reportwarnings(); }
+    } summary;
+
+    // Worker objects. The engine is declared last so that it is destroyed
+    // first: it borrows tables of the chain object, the writer and the
+    // side-chain object.
+    auto pdb = std::make_unique<ParsePDB>();
+    auto ref = std::make_unique<ParsePDB>();
+    auto ps = std::make_unique<ParseSeq>();
+    auto mc = std::make_unique<MCSimulation>();
+    auto vs = std::make_unique<Vostrim>();
+    ExcuteFunc ef;
+    auto qd = std::make_unique<Quendral>();
+
+    // No input may be a file the run writes, under any spelling.
+    for (const std::string& out : {rebuiltpath, completedpath, refinedpath})
+        for (const std::string& in : {inipath, refpath})
+            if (samefile(out, in)) {
+                std::fprintf(stderr, "input %s names the file %s that the run writes; nothing done\n",
+                             in.c_str(), out.c_str());
+                return false;
+            }
+
+    modelread got = readrunmodel(*pdb, inipath, "starting model");
+    if (got == modelread::unreadable)
+        std::fprintf(stderr, "cannot read the starting model %s\n", inipath.c_str());
+    if (got != modelread::ok) return false;
+    extractrunchain(*pdb, 36);
+    // Residues without a CA cannot be placed or scored; they are left out.
+    std::vector<boneinfo> residues = residueswithca(*pdb);
+    const int L = static_cast<int>(residues.size());
+    if (L < 1) {
+        std::fprintf(stderr, "no residue with a CA atom in the starting model %s\n", inipath.c_str());
+        return false;
+    }
+    ps->pdb2seq(residues.data(), L);
+    if (ps->seqnum != L) {
+        std::fprintf(stderr, "starting model %s has %d residues, more than a run can take\n",
+                     inipath.c_str(), L);
+        return false;
+    }
+    std::vector<int> resnum(L);
+    for (int i = 0; i < L; i++) resnum[i] = residues[i].resno;
+
+    bool needmainchain = false, needsidechains = false;
+    for (const boneinfo& res : residues) {
+        if (res.indbb[0] < 0 || res.indbb[2] < 0) needmainchain = true;
+        if (!hasallheavy(res)) needsidechains = true;
+    }
+    if (needmainchain && L < 3) {
+        std::fprintf(stderr, "cannot rebuild the main chain of %s from %d CA atoms (3 needed)\n",
+                     inipath.c_str(), L);
+        return false;
+    }
+    // Files the run will write must be writable before anything runs.
+    std::vector<std::string> outputs;
+    if (needmainchain) outputs.push_back(rebuiltpath);
+    if (needmainchain || needsidechains) outputs.push_back(completedpath);
+    if (!checkoutputs(outputs, {inipath, refpath})) return false;
+
+    got = readrunmodel(*ref, refpath, "reference model");
+    if (got == modelread::refused) return false;
+    if (got == modelread::unreadable) {
+        std::fprintf(stderr, "reference model %s cannot be read; restraining to the starting model %s\n",
+                     refpath.c_str(), inipath.c_str());
+        ref->loadpdb(inipath.c_str());
+        extractrunchain(*ref, 3);
+    }
+
+    qd->fsetinitialarray(L);
+    qd->getinitcontact(ref->atoms, ref->bb, ref->numbb, residues.data(), L, L);
+    std::fill(std::begin(qd->eneacc), std::end(qd->eneacc), 0.0);
+
+    if (!loadtables(bin_dir, needmainchain, *ps, *mc, *vs, *qd)) return false;
+
+    std::string modelpath = inipath;
+    if (needmainchain) {
+        std::printf("only ca backbone, add main chain first\n");
+        // A file left by an earlier run is never read as this run's model.
+        std::remove(rebuiltpath.c_str());
+        std::vector<point3f> trace(L);
+        fillcatrace(*pdb, residues, *ps, trace.data());
+        if (!ps->ca2nc(trace.data(), L)) {
+            std::fprintf(stderr, "cannot rebuild the main chain of %s from its CA trace\n",
+                         inipath.c_str());
+            return false;
+        }
+        if (!mc->writepdb(trace.data(), L, rebuiltpath.c_str(), 0, 0.0, nullptr, 0, kAtomsNCaCO, 0)) {
+            std::fprintf(stderr, "cannot write the rebuilt main chain %s\n", rebuiltpath.c_str());
+            return false;
+        }
+        if (!readback(*pdb, rebuiltpath, "rebuilt main chain", L, &residues)) return false;
+        modelpath = rebuiltpath;
+        needsidechains = false;
+        for (const boneinfo& res : residues)
+            if (!hasallheavy(res)) needsidechains = true;
+    }
+    if (needsidechains) {
+        std::printf("only main-chain, add initial side-chain first\n");
+        std::remove(completedpath.c_str());
+        // The side-chain addition packs with the library loaded above.
+        std::vector<residueatoms> packed;
+        if (!ef.readmodel(modelpath.c_str(), "", &packed) || static_cast<int>(packed.size()) != L) {
+            std::fprintf(stderr, "cannot add side chains to %s\n", modelpath.c_str());
+            return false;
+        }
+        ef.packmodel(vs.get(), packed.data(), L);
+        if (!ef.writemodel(packed.data(), L, completedpath.c_str())) {
+            std::fprintf(stderr, "cannot write the completed model %s\n", completedpath.c_str());
+            return false;
+        }
+        if (!readback(*pdb, completedpath, "completed model", L, &residues)) return false;
+        modelpath = completedpath;
+    }
+
+    std::vector<residueatoms> model(L);
+    residueatoms* mp = model.data();
+    if (!fillmodel(*pdb, residues, mp, modelpath)) return false;
+
+    const int cycles = kCycleBudget / L;
+    const double timelimit = (hours > 0 && hours < 24) ? hours * 3600 : 86400;
+    const int cutnum = L * 1000;
+
+    // Internal coordinates from the model, then the model rebuilt from them.
+    qd->calcdof(mp, L);
+    ps->str2tor(mp, L);
+    ps->tor2strp2(mp, L, 0);
+    qd->tor2strsgful(mp, L, 0, L - 1);
+
+    const weightplan w = calcweights(str_val);
+    qd->wt = w.start;
+    std::printf("setting seq %4d cycle %10d cutnum %8d time %8.3f wt [%.3f,%.3f]\n", L, cycles,
+                cutnum, timelimit / 3600, w.start, w.cap);
+
+    const double E = qd->fcalcrmsdenergy(mp, L, false);
+    for (int k = 0; k < kTermsPrinted; k++) qd->eneacc[k] = qd->ene[k];
+    bool finite = std::isfinite(E);
+    for (int k = 0; k < kTermsPrinted; k++) finite = finite && std::isfinite(qd->ene[k]);
+    if (!finite) {
+        std::fprintf(stderr, "the energy of %s is not finite; nothing printed\n", modelpath.c_str());
+        return false;
+    }
+    std::printf("%.3f", E);
+    for (int k = 0; k < kTermsPrinted; k++) std::printf(" %.3f", qd->ene[k]);
+    std::printf("\n");
+    return true;
+}

@@ -1,0 +1,104 @@
+// Loading the knowledge base of the full-atom run and lending it to the engine.
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "chain/ParseSeq.h"
+#include "core/fileio.h"
+#include "engine/Quendral.h"
+#include "pipelines/TestingFunc.h"
+#include "pipelines/kbcheck.h"
+#include "sidechain/Vostrim.h"
+#include "structure/MCSimulation.h"
+
+namespace {
+
+template <typename T>
+bool finiterows(T* const* rows, int nrows, int ncols)
+{
+    if (!rows) return false;
+    for (int r = 0; r < nrows; r++) {
+        if (!rows[r]) return false;
+        for (int k = 0; k < ncols; k++)
+            if (!std::isfinite(rows[r][k])) return false;
+    }
+    return true;
+}
+
+// sgsolve.txt: 20 rows of 101 finite burial energies.
+bool checksolve(const ParseSeq& ps) { return ps.solveready && finiterows(ps.solvetab, 20, 101); }
+
+// bnprobdof: 160 rows of 400 finite values each for probability, energy and
+// cumulative distribution; probabilities not negative.
+bool checkprobdof(const Vostrim& vs)
+{
+    if (!finiterows(vs.probdof, 160, 400) || !finiterows(vs.cumdof, 160, 400)) return false;
+    for (int r = 0; r < 160; r++)
+        for (int k = 0; k < 400; k++)
+            if (vs.probdof[r][k] < 0.0f) return false;
+    return true;
+}
+
+// rotamerliballf: the chi energies it carries must be finite.
+bool checkrotlib(const Vostrim& vs) { return finiterows(vs.enedof, 160, 400); }
+
+// Pointer copies; the chain object, the writer and the side-chain object keep
+// and free their tables.
+void lendtables(Quendral& qd, ParseSeq& ps, MCSimulation& mc, Vostrim& vs)
+{
+    for (int g = 0; g < 8; g++)
+        for (int a = 0; a < 20; a++) qd.phipsiprob[g][a] = ps.phipsiprob[g][a];
+    for (int a = 0; a < 20; a++) qd.sgsolve[a] = ps.solvetab[a];
+    qd.tordis = mc.tordislin;
+    qd.probdof = vs.probdof;
+    qd.enedof = vs.enedof;
+    qd.cumdof = vs.cumdof;
+    for (int k = 0; k < 160; k++) qd.pairdist[k] = vs.pairdist[k];
+    qd.pairpot = vs.pairpot;
+    for (int k = 0; k < 13; k++) qd.ca2ncbins[k] = ps.ca2ncbin[k];
+    for (int a = 0; a < 20; a++)
+        for (int p = 0; p < 72; p++)
+            for (int s = 0; s < 72; s++) qd.rotlib[a][p][s] = vs.rotlib[a][p][s];
+}
+
+}  // namespace
+
+bool TestingFunc::loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, MCSimulation& mc,
+                             Vostrim& vs, Quendral& qd)
+{
+    std::printf("loading library files\n");
+    const std::string ca2nc = joinpath(bin_dir, "bnnewallbinsra");
+    const std::string rama = joinpath(bin_dir, "bnramaprob");
+    const std::string solve = joinpath(bin_dir, "sgsolve.txt");
+    const std::string tordis = joinpath(bin_dir, "prob-phipsi-360.txt");
+    const std::string phipsiprob = joinpath(bin_dir, "phipsiaass.txt");
+    const std::string probdof = joinpath(bin_dir, "bnprobdof");
+    const std::string rotlib = joinpath(bin_dir, "rotamerliballf");
+    // The first table that is missing or unsound stops the loading.
+    auto table = [](const std::string& path, bool loaded, const std::function<bool()>& sound) {
+        const char* why = !loaded   ? "cannot be loaded"
+                          : !sound() ? "is short or holds values out of range"
+                                     : nullptr;
+        if (why)
+            std::fprintf(stderr, "knowledge-base file %s %s; nothing scored\n", path.c_str(), why);
+        return why == nullptr;
+    };
+    // The CA-trace tables serve only the rebuild of a CA trace.
+    const bool ca2ncloaded = ps.loadca2ncbins2(ca2nc.c_str());
+    if (needca2nc && !table(ca2nc, ca2ncloaded, [&] { return ps.ca2ncready; })) return false;
+    if (!table(rama, qd.loadramadukebn(rama.c_str()), [&] { return checkramatables(qd, rama); }) ||
+        !table(solve, ps.loadsolve(solve.c_str()), [&] { return checksolve(ps); }))
+        return false;
+    const bool tordisloaded = mc.loadtordis(tordis.c_str()) != 0;
+    if (tordisloaded) mc.lineartordis();
+    if (!table(tordis, tordisloaded, [&] { return checktordis(mc); }) ||
+        !table(phipsiprob, ps.loadphipsiprob(phipsiprob.c_str()),
+               [&] { return checkphipsiprob(ps); }) ||
+        !table(probdof, vs.loadprobdofbn(probdof.c_str()), [&] { return checkprobdof(vs); }) ||
+        !table(rotlib, vs.loadalldata(rotlib.c_str(), 72), [&] { return checkrotlib(vs); }))
+        return false;
+    lendtables(qd, ps, mc, vs);
+    return true;
+}
