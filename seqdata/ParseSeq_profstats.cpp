@@ -40,46 +40,39 @@ int countcolumns(ParseSeq& ps, int n)
     return used;
 }
 
+// a = wa * a + wb * b over the 20 residue columns of n rows, rounded to
+// float after each step.
+template <class Row>
+void mergerows(Row* a, const Row* b, int n, double wa, double wb)
+{
+    if (!a || !b) return;
+    for (int i = 0; i < n; i++)
+        for (int k = 0; k < 20; k++) {
+            float t = (float)(wa * a[i].val[k]);
+            a[i].val[k] = (float)(t + wb * b[i].val[k]);
+        }
+}
+
 }  // namespace
 
 void ParseSeq::mergeprof(spdf* a, spdf* b, int n, double w)
 {
-    if (!a || !b) return;
-    for (int i = 0; i < n; i++)
-        for (int k = 0; k < 20; k++) {
-            float t = (float)(w * a[i].val[k]);
-            a[i].val[k] = (float)(t + (1 - w) * b[i].val[k]);
-        }
+    mergerows(a, b, n, w, 1 - w);
 }
 
 void ParseSeq::mergeprof(spdf* a, spdf* b, int n, double wa, double wb)
 {
-    if (!a || !b) return;
-    for (int i = 0; i < n; i++)
-        for (int k = 0; k < 20; k++) {
-            float t = (float)(wa * a[i].val[k]);
-            a[i].val[k] = (float)(t + wb * b[i].val[k]);
-        }
+    mergerows(a, b, n, wa, wb);
 }
 
 void ParseSeq::mergeprob(blastpdf* a, blastpdf* b, int n, double w)
 {
-    if (!a || !b) return;
-    for (int i = 0; i < n; i++)
-        for (int k = 0; k < 20; k++) {
-            float t = (float)(w * a[i].val[k]);
-            a[i].val[k] = (float)(t + (1 - w) * b[i].val[k]);
-        }
+    mergerows(a, b, n, w, 1 - w);
 }
 
 void ParseSeq::mergeprob(blastpdf* a, blastpdf* b, int n, double wa, double wb)
 {
-    if (!a || !b) return;
-    for (int i = 0; i < n; i++)
-        for (int k = 0; k < 20; k++) {
-            float t = (float)(wa * a[i].val[k]);
-            a[i].val[k] = (float)(t + wb * b[i].val[k]);
-        }
+    mergerows(a, b, n, wa, wb);
 }
 
 void ParseSeq::avgprof(spdf* a, spdf* b, double w)
