@@ -275,6 +275,19 @@ bool readthreshold(const std::string& word, double& thr)
     return std::sscanf(word.c_str(), "%lf", &thr) == 1;
 }
 
+// readcontrol, then the threshold from word `at`; a missing threshold is
+// reported with the file's name.
+bool readcontrolthreshold(const char* name, std::vector<std::string>& words, int count, int at,
+                          double& thr)
+{
+    if (!readcontrol(name, words, count)) return false;
+    if (!readthreshold(words[(size_t)at], thr)) {
+        std::printf("no threshold in %s\n", name);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void ParseSeq::calchomo(const char* query, const char* dir, double thr, const char* out)
@@ -326,12 +339,8 @@ void ParseSeq::calchomo()
 void ParseSeq::calchomostru()
 {
     std::vector<std::string> w;
-    if (!readcontrol("init3.para", w, 6)) return;
     double thr = 0;
-    if (!readthreshold(w[4], thr)) {
-        std::printf("no threshold in init3.para\n");
-        return;
-    }
+    if (!readcontrolthreshold("init3.para", w, 6, 4, thr)) return;
     if (!loadPISCES(w[1].c_str())) return;
     pertemplate(*this, w[2], w[3], ".pdb", w[0], nullptr, thr, w[5].c_str(), ".talig", 12, 43);
 }
@@ -339,12 +348,8 @@ void ParseSeq::calchomostru()
 void ParseSeq::calchomomusstru()
 {
     std::vector<std::string> w;
-    if (!readcontrol("init4.para", w, 7)) return;
     double thr = 0;
-    if (!readthreshold(w[5], thr)) {
-        std::printf("no threshold in init4.para\n");
-        return;
-    }
+    if (!readcontrolthreshold("init4.para", w, 7, 5, thr)) return;
     if (!loadPISCES(w[2].c_str())) return;
     resultlistfilter(*this, w[3], w[0], w[1], thr, w[6].c_str(), "no muster file %s\n", true);
 }
