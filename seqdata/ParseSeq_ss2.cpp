@@ -106,6 +106,24 @@ void installsegments(sseseg*& list, int& num, const std::vector<sseseg>& segs)
 
 const char* segmentsneed = "secondary-structure segments need at least 3 residues, got %d\n";
 
+// The first n rows of a prediction file (n below 0 taken as 0); false, with
+// one line, when the file cannot be read or rows are missing.
+bool predictionrows(const char* path, int& n, std::vector<ssef>& recs)
+{
+    std::vector<std::string> lines;
+    if (!readtextlines(path, 254, lines)) {
+        std::printf("Error when load ss2 file %s\n", path);
+        return false;
+    }
+    if (n < 0) n = 0;
+    recs = ss2rows(lines, false, n);
+    if ((int)recs.size() < n) {
+        std::printf("ss2 file %s holds %d rows, %d expected\n", path, (int)recs.size(), n);
+        return false;
+    }
+    return true;
+}
+
 // The first n rows of an ss2 file for the segment builders; false, with one
 // line, when the file cannot be read, n is below least or rows are missing.
 bool segmentrows(const char* path, int n, int least, std::vector<ssef>& recs)
@@ -186,17 +204,8 @@ int ParseSeq::loadss22(const char* path)
 
 int ParseSeq::loadss2(int n, const char* path)
 {
-    std::vector<std::string> lines;
-    if (!readtextlines(path, 254, lines)) {
-        std::printf("Error when load ss2 file %s\n", path);
-        return 0;
-    }
-    if (n < 0) n = 0;
-    std::vector<ssef> recs = ss2rows(lines, false, n);
-    if ((int)recs.size() < n) {
-        std::printf("ss2 file %s holds %d rows, %d expected\n", path, (int)recs.size(), n);
-        return 0;
-    }
+    std::vector<ssef> recs;
+    if (!predictionrows(path, n, recs)) return 0;
     setsspred(recs.data(), n);
     buildcoilwt(n < seqnum ? n : seqnum);
     return 1;
@@ -204,17 +213,8 @@ int ParseSeq::loadss2(int n, const char* path)
 
 int ParseSeq::loadss22(const char* path, ssef* out, int n)
 {
-    std::vector<std::string> lines;
-    if (!readtextlines(path, 254, lines)) {
-        std::printf("Error when load ss2 file %s\n", path);
-        return 0;
-    }
-    if (n < 0) n = 0;
-    std::vector<ssef> recs = ss2rows(lines, false, n);
-    if ((int)recs.size() < n) {
-        std::printf("ss2 file %s holds %d rows, %d expected\n", path, (int)recs.size(), n);
-        return 0;
-    }
+    std::vector<ssef> recs;
+    if (!predictionrows(path, n, recs)) return 0;
     for (int k = 0; k < n; k++) out[k] = recs[k];
     return 1;
 }
