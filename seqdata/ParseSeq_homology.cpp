@@ -53,6 +53,28 @@ bool readscore(FILE* fp, int lineno, int col, int room, double& score, std::stri
     return true;
 }
 
+// Runs argv with its output in result (removed first) and reads the score
+// at line lineno, column col of it. Returns -1 when the output cannot be
+// opened, 0 when it holds no score (one line naming the template), 1 with
+// the score set.
+int programscore(const std::vector<std::string>& argv, const std::string& result, const char* name,
+                 int lineno, int col, double& score)
+{
+    unlink(result.c_str());
+    spawnprogram(argv, result);
+    fileptr fp = openfile(result, "rt");
+    if (!fp) {
+        std::printf("cannot open program output %s\n", result.c_str());
+        return -1;
+    }
+    std::string why;
+    if (!readscore(fp.get(), lineno, col, 200, score, why)) {
+        std::printf("no score for %s: %s of %s\n", name, why.c_str(), result.c_str());
+        return 0;
+    }
+    return 1;
+}
+
 void resethomolist(ParseSeq& ps)
 {
     delete[] ps.homolist;
@@ -91,19 +113,10 @@ void pertemplate(ParseSeq& ps, const std::string& program, const std::string& di
         if (!safename(name, "template", false, true)) continue;
         std::vector<std::string> argv = {program, dir + name + ext, query};
         if (extra) argv.push_back(extra);
-        unlink(result.c_str());
-        spawnprogram(argv, result);
-        fileptr fp = openfile(result, "rt");
-        if (!fp) {
-            std::printf("cannot open program output %s\n", result.c_str());
-            break;
-        }
         double score = 0;
-        std::string why;
-        if (!readscore(fp.get(), lineno, col, 200, score, why)) {
-            std::printf("no score for %s: %s of %s\n", name.c_str(), why.c_str(), result.c_str());
-            continue;
-        }
+        int got = programscore(argv, result, name.c_str(), lineno, col, score);
+        if (got < 0) break;
+        if (got == 0) continue;
         if (score > thr) {
             keep(ps, i);
             std::fprintf(fo.get(), "%4d %8.3f %s\n", i, score, name.c_str());
@@ -225,19 +238,10 @@ void resultlistfilter(ParseSeq& ps, const std::string& program, const std::strin
             std::printf("short result list %s\n", list.c_str());
             break;
         }
-        unlink(result.c_str());
-        spawnprogram({program, query, temp}, result);
-        fileptr fp = openfile(result, "rt");
-        if (!fp) {
-            std::printf("cannot open program output %s\n", result.c_str());
-            break;
-        }
         double score = 0;
-        std::string why;
-        if (!readscore(fp.get(), 17, 14, 200, score, why)) {
-            std::printf("no score for %s: %s of %s\n", name.data(), why.c_str(), result.c_str());
-            continue;
-        }
+        int got = programscore({program, query, temp}, result, name.data(), 17, 14, score);
+        if (got < 0) break;
+        if (got == 0) continue;
         if (score >= thr) {
             int index = ps.numlist;
             for (int i = 0; i < ps.numlist; i++)
