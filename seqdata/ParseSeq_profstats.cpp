@@ -40,6 +40,23 @@ int countcolumns(ParseSeq& ps, int n)
     return used;
 }
 
+// Counts the hits into n fresh rows (countcolumns) and runs add(row, sum) on
+// each row covered by at least half of the used hits, in order; used and
+// the number of those rows come back with the sum.
+template <class Add>
+double coveredsum(ParseSeq& ps, int n, int& used, int& covered, Add add)
+{
+    used = countcolumns(ps, n);
+    double sum = 0;
+    covered = 0;
+    for (int i = 0; i < n; i++) {
+        if (ps.prof[i].val[21] < used * 0.5) continue;
+        add(ps.prof[i], sum);
+        covered++;
+    }
+    return sum;
+}
+
 // a = wa * a + wb * b over the 20 residue columns of n rows, rounded to
 // float after each step.
 template <class Row>
@@ -92,15 +109,11 @@ double ParseSeq::calcneff(int n)
         return 0.0;
     }
     if (n < 0) n = 0;
-    int used = countcolumns(*this, n);
-    double sum = 0;
-    int covered = 0;
-    for (int i = 0; i < n; i++) {
-        if (prof[i].val[21] < used * 0.5) continue;
+    int used = 0, covered = 0;
+    double sum = coveredsum(*this, n, used, covered, [](spdf& row, double& acc) {
         for (int k = 0; k <= 20; k++)
-            if (prof[i].val[k] > 0) sum += 1;
-        covered++;
-    }
+            if (row.val[k] > 0) acc += 1;
+    });
     double res = 0.0;
     if (covered == 0)
         covered = 1;
@@ -117,19 +130,15 @@ double ParseSeq::calcentro(int n)
         return 1.0;
     }
     if (n < 0) n = 0;
-    int used = countcolumns(*this, n);
-    double sum = 0;
-    int covered = 0;
-    for (int i = 0; i < n; i++) {
-        if (prof[i].val[21] < used * 0.5) continue;
+    int used = 0, covered = 0;
+    double sum = coveredsum(*this, n, used, covered, [](spdf& row, double& acc) {
         for (int k = 0; k <= 20; k++)
-            if (prof[i].val[k] > 0) {
-                double p = prof[i].val[k] / prof[i].val[21];
-                prof[i].val[k] = (float)p;
-                sum -= p * std::log(p);
+            if (row.val[k] > 0) {
+                double p = row.val[k] / row.val[21];
+                row.val[k] = (float)p;
+                acc -= p * std::log(p);
             }
-        covered++;
-    }
+    });
     double res = 1.0;
     if (covered == 0)
         covered = 1;
