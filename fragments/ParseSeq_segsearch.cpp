@@ -391,6 +391,21 @@ bool attachdb(source& src, fileptr& f, const char* db)
     return true;
 }
 
+// Runs s over the segment database db (eightarrays: its records hold the
+// eight-array layout) with the query features that load reads.
+template <class Load>
+void dbsearch(search& s, const char* db, bool eightarrays, Load load)
+{
+    source src;
+    fileptr dbf;
+    if (!attachdb(src, dbf, db)) return;
+    src.eightarrays = eightarrays;
+    features q;
+    queryloader ql{s.ps, s.n, q};
+    load(ql);
+    s.run(q, src);
+}
+
 // A source of one file per template and feature: the pattern joins the
 // folder, sep and the chain name; the profile ends in profext.
 void dirsource(source& src, const char* sep, const char* profext, const char* profdir,
@@ -477,14 +492,10 @@ void ParseSeq::calcsegdist12(seginfo** lists, int n, const char*, const char* ch
 {
     search s{*this, lists, n, L, K, w11, "calcsegdist12"};
     if (!s.argsok()) return;
-    source src;
-    fileptr dbf;
-    if (!attachdb(src, dbf, db)) return;
-    features q;
-    queryloader ql{*this, n, q};
-    ql.chk(chk);
-    ql.predictions(ss2, false, sol, phi, psi);
-    s.run(q, src);
+    dbsearch(s, db, false, [&](queryloader& ql) {
+        ql.chk(chk);
+        ql.predictions(ss2, false, sol, phi, psi);
+    });
 }
 
 void ParseSeq::calcsegdist14(seginfo** lists, int n, const char* seq, const char* blast,
@@ -493,15 +504,11 @@ void ParseSeq::calcsegdist14(seginfo** lists, int n, const char* seq, const char
 {
     search s{*this, lists, n, L, K, w13, "calcsegdist14"};
     if (!s.argsok()) return;
-    source src;
-    fileptr dbf;
-    if (!attachdb(src, dbf, db)) return;
-    features q;
-    queryloader ql{*this, n, q};
-    ql.seq(seq);
-    ql.blast(blast);
-    ql.predictions(ss2, false, sol, phi, psi);
-    s.run(q, src);
+    dbsearch(s, db, false, [&](queryloader& ql) {
+        ql.seq(seq);
+        ql.blast(blast);
+        ql.predictions(ss2, false, sol, phi, psi);
+    });
 }
 
 void ParseSeq::calcsegdist15(seginfo** lists, const char* model, int n, const char*,
@@ -549,16 +556,11 @@ void ParseSeq::calcsegdist16(seginfo** lists, int n, const char* seq, const char
 {
     search s{*this, lists, n, L, K, w16, "calcsegdist16"};
     if (!s.argsok()) return;
-    source src;
-    fileptr dbf;
-    if (!attachdb(src, dbf, db)) return;
-    src.eightarrays = true;
-    features q;
-    queryloader ql{*this, n, q};
-    ql.seq(seq);
-    ql.blast(blast);
-    ql.chk(chk);
-    ql.mtx(mtx);
-    ql.predictions(ss2, true, sol, phi, psi);
-    s.run(q, src);
+    dbsearch(s, db, true, [&](queryloader& ql) {
+        ql.seq(seq);
+        ql.blast(blast);
+        ql.chk(chk);
+        ql.mtx(mtx);
+        ql.predictions(ss2, true, sol, phi, psi);
+    });
 }
