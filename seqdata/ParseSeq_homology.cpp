@@ -82,6 +82,16 @@ void resethomolist(ParseSeq& ps)
     ps.numhomo = 0;
 }
 
+// Empties homolist and opens the kept-chain file out for writing; an empty
+// handle, with one line, when it cannot be written.
+fileptr startkept(ParseSeq& ps, const char* out)
+{
+    resethomolist(ps);
+    fileptr fo = openfile(out ? out : "", "wt");
+    if (!fo) std::printf("cannot write kept-chain file %s\n", out ? out : "");
+    return fo;
+}
+
 // Appends template i to homolist unless it is there already.
 void keep(ParseSeq& ps, int i)
 {
@@ -100,12 +110,8 @@ void pertemplate(ParseSeq& ps, const std::string& program, const std::string& di
     if (!safename(program, "program", false, false) || !safename(dir, "directory", true, false) ||
         !safename(query, "query", false, false))
         return;
-    resethomolist(ps);
-    fileptr fo = openfile(out ? out : "", "wt");
-    if (!fo) {
-        std::printf("cannot write kept-chain file %s\n", out ? out : "");
-        return;
-    }
+    fileptr fo = startkept(ps, out);
+    if (!fo) return;
     const std::string result = query + suffix;
     for (int i = 0; i < ps.numlist; i++) {
         if (i % 200 == 199) std::printf("align %4d/%4d\n", i, ps.numlist);
@@ -134,12 +140,8 @@ void searchfilter(ParseSeq& ps, const std::string& program, const std::string& q
     if (!safename(program, "program", false, false) || !safename(query, "query", false, false) ||
         !safename(rfile, "restart file", false, false) || !safename(db, "database", false, false))
         return;
-    resethomolist(ps);
-    fileptr fo = openfile(out ? out : "", "wt");
-    if (!fo) {
-        std::printf("cannot write kept-chain file %s\n", out ? out : "");
-        return;
-    }
+    fileptr fo = startkept(ps, out);
+    if (!fo) return;
     const std::string result = query + ".outn";
     unlink(result.c_str());
     spawnprogram({program, "-t", "T", "-i", query, "-j", "1", "-R", rfile, "-o", result, "-e", "0.05", "-d", db},
