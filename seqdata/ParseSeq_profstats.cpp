@@ -57,6 +57,27 @@ double coveredsum(ParseSeq& ps, int n, int& used, int& covered, Add add)
     return sum;
 }
 
+// True when the profile and transition rows can be read together; false
+// with the value to return in early: -1 without rows or with fewer
+// transition rows than profile rows (one line), 0 for an empty profile.
+bool blaprousable(const ParseSeq& ps, double& early)
+{
+    if (!ps.prof || !ps.blapdf) {
+        early = -1.0;
+        return false;
+    }
+    if (ps.profnum < 1) {
+        early = 0.0;
+        return false;
+    }
+    if (ps.blapdfnum < ps.profnum) {
+        std::printf("profile rows %d and transition rows %d differ\n", ps.profnum, ps.blapdfnum);
+        early = -1.0;
+        return false;
+    }
+    return true;
+}
+
 // a = wa * a + wb * b over the 20 residue columns of n rows, rounded to
 // float after each step.
 template <class Row>
@@ -150,12 +171,8 @@ double ParseSeq::calcentro(int n)
 
 double ParseSeq::calcneffblapro()
 {
-    if (!prof || !blapdf) return -1.0;
-    if (profnum < 1) return 0.0;
-    if (blapdfnum < profnum) {
-        std::printf("profile rows %d and transition rows %d differ\n", profnum, blapdfnum);
-        return -1.0;
-    }
+    double early = 0.0;
+    if (!blaprousable(*this, early)) return early;
     double sum = 0;
     int used = 0;
     for (int i = 0; i < profnum; i++) {
@@ -173,12 +190,8 @@ double ParseSeq::calcneffblapro()
 
 double ParseSeq::calcentroblapro()
 {
-    if (!prof || !blapdf) return -1.0;
-    if (profnum < 1) return 0.0;
-    if (blapdfnum < profnum) {
-        std::printf("profile rows %d and transition rows %d differ\n", profnum, blapdfnum);
-        return -1.0;
-    }
+    double early = 0.0;
+    if (!blaprousable(*this, early)) return early;
     double sum = 0;
     int used = 0;
     for (int i = 0; i < profnum; i++) {
