@@ -171,6 +171,15 @@ struct queryloader {
         bool ok = path && ps.loadpsi(path);
         q.psi = checked(ok ? ps.predpsi : nullptr, ok ? ps.numpsi : 0, n, "psi");
     }
+    // Secondary structure, exposures and torsions, in the order every search reads them.
+    void predictions(const char* ss2path, bool normalise, const char* solpath, const char* phipath,
+                     const char* psipath)
+    {
+        ss2(ss2path, normalise);
+        sol(solpath);
+        phi(phipath);
+        psi(psipath);
+    }
 };
 
 // Where the template features come from.
@@ -372,6 +381,51 @@ FILE* opendb(const char* path, const char* msg)
     return fp;
 }
 
+// Opens the segment database into f and points the source at it.
+bool attachdb(source& src, fileptr& f, const char* db)
+{
+    f.reset(opendb(db, "no dbfile\n"));
+    if (!f) return false;
+    src.db = f.get();
+    src.dbpath = db;
+    return true;
+}
+
+// Runs s over the segment database db (eightarrays: its records hold the
+// eight-array layout) with the query features that load reads.
+template <class Load>
+void dbsearch(search& s, const char* db, bool eightarrays, Load load)
+{
+    source src;
+    fileptr dbf;
+    if (!attachdb(src, dbf, db)) return;
+    src.eightarrays = eightarrays;
+    features q;
+    queryloader ql{s.ps, s.n, q};
+    load(ql);
+    s.run(q, src);
+}
+
+// A source of one file per template and feature: the pattern joins the
+// folder, sep and the chain name; the profile ends in profext.
+void dirsource(source& src, const char* sep, const char* profext, const char* profdir,
+               const char* ss2dir, const char* tordir, const char* sasdir, const char* freqdir)
+{
+    std::string p = std::string("%s") + sep + "%s.";
+    src.directory = true;
+    src.pchk = p + profext;
+    src.pss2 = p + "ss2";
+    src.psas = p + "sas";
+    src.pphi = p + "phi";
+    src.ppsi = p + "psi";
+    src.pfreq = p + "freq";
+    src.dchk = profdir ? profdir : "";
+    src.dss2 = ss2dir ? ss2dir : "";
+    src.dphi = src.dpsi = tordir ? tordir : "";
+    src.dsas = sasdir ? sasdir : "";
+    src.dfreq = freqdir ? freqdir : "";
+}
+
 }  // namespace
 
 void ParseSeq::calcsegdist10(seginfo** lists, int n, const char* qdir, const char* dbdir, int L,
@@ -383,10 +437,8 @@ void ParseSeq::calcsegdist10(seginfo** lists, int n, const char* qdir, const cha
     features q;
     queryloader ql{*this, n, q};
     ql.chk((d + "psitmp.chk").c_str());
-    ql.ss2((d + "protein.ss2").c_str(), false);
-    ql.sol((d + "sol.txt").c_str());
-    ql.phi((d + "phi.txt").c_str());
-    ql.psi((d + "psi.txt").c_str());
+    ql.predictions((d + "protein.ss2").c_str(), false, (d + "sol.txt").c_str(),
+                   (d + "phi.txt").c_str(), (d + "psi.txt").c_str());
     source src;
     src.directory = true;
     std::string db = dbdir ? dbdir : "";
@@ -410,23 +462,9 @@ void ParseSeq::calcsegdist11(seginfo** lists, int n, const char*, const char* ch
     features q;
     queryloader ql{*this, n, q};
     ql.chk(chk);
-    ql.ss2(ss2, false);
-    ql.sol(sol);
-    ql.phi(phi);
-    ql.psi(psi);
+    ql.predictions(ss2, false, sol, phi, psi);
     source src;
-    src.directory = true;
-    src.pchk = "%s%s.chk";
-    src.pss2 = "%s%s.ss2";
-    src.psas = "%s%s.sas";
-    src.pphi = "%s%s.phi";
-    src.ppsi = "%s%s.psi";
-    src.pfreq = "%s%s.freq";
-    src.dchk = chkdir ? chkdir : "";
-    src.dss2 = ss2dir ? ss2dir : "";
-    src.dphi = src.dpsi = tordir ? tordir : "";
-    src.dsas = sasdir ? sasdir : "";
-    src.dfreq = freqdir ? freqdir : "";
+    dirsource(src, "", "chk", chkdir, ss2dir, tordir, sasdir, freqdir);
     s.run(q, src);
 }
 
@@ -441,24 +479,10 @@ void ParseSeq::calcsegdist13(seginfo** lists, int n, const char* seq, const char
     queryloader ql{*this, n, q};
     ql.seq(seq);
     ql.blast(blast);
-    ql.ss2(ss2, false);
-    ql.sol(sol);
-    ql.phi(phi);
-    ql.psi(psi);
+    ql.predictions(ss2, false, sol, phi, psi);
     source src;
-    src.directory = true;
+    dirsource(src, "/", "mtx", mtxdir, ss2dir, tordir, sasdir, freqdir);
     src.mtxprofile = true;
-    src.pchk = "%s/%s.mtx";
-    src.pss2 = "%s/%s.ss2";
-    src.psas = "%s/%s.sas";
-    src.pphi = "%s/%s.phi";
-    src.ppsi = "%s/%s.psi";
-    src.pfreq = "%s/%s.freq";
-    src.dchk = mtxdir ? mtxdir : "";
-    src.dss2 = ss2dir ? ss2dir : "";
-    src.dphi = src.dpsi = tordir ? tordir : "";
-    src.dsas = sasdir ? sasdir : "";
-    src.dfreq = freqdir ? freqdir : "";
     s.run(q, src);
 }
 
@@ -468,19 +492,10 @@ void ParseSeq::calcsegdist12(seginfo** lists, int n, const char*, const char* ch
 {
     search s{*this, lists, n, L, K, w11, "calcsegdist12"};
     if (!s.argsok()) return;
-    source src;
-    fileptr dbf(opendb(db, "no dbfile\n"));
-    if (!dbf) return;
-    src.db = dbf.get();
-    src.dbpath = db;
-    features q;
-    queryloader ql{*this, n, q};
-    ql.chk(chk);
-    ql.ss2(ss2, false);
-    ql.sol(sol);
-    ql.phi(phi);
-    ql.psi(psi);
-    s.run(q, src);
+    dbsearch(s, db, false, [&](queryloader& ql) {
+        ql.chk(chk);
+        ql.predictions(ss2, false, sol, phi, psi);
+    });
 }
 
 void ParseSeq::calcsegdist14(seginfo** lists, int n, const char* seq, const char* blast,
@@ -489,20 +504,11 @@ void ParseSeq::calcsegdist14(seginfo** lists, int n, const char* seq, const char
 {
     search s{*this, lists, n, L, K, w13, "calcsegdist14"};
     if (!s.argsok()) return;
-    source src;
-    fileptr dbf(opendb(db, "no dbfile\n"));
-    if (!dbf) return;
-    src.db = dbf.get();
-    src.dbpath = db;
-    features q;
-    queryloader ql{*this, n, q};
-    ql.seq(seq);
-    ql.blast(blast);
-    ql.ss2(ss2, false);
-    ql.sol(sol);
-    ql.phi(phi);
-    ql.psi(psi);
-    s.run(q, src);
+    dbsearch(s, db, false, [&](queryloader& ql) {
+        ql.seq(seq);
+        ql.blast(blast);
+        ql.predictions(ss2, false, sol, phi, psi);
+    });
 }
 
 void ParseSeq::calcsegdist15(seginfo** lists, const char* model, int n, const char*,
@@ -534,18 +540,13 @@ void ParseSeq::calcsegdist15(seginfo** lists, const char* model, int n, const ch
     source src;
     fileptr caf(opendb(cadb, "no dbffile\n"));
     if (!caf) return;
-    fileptr dbf(opendb(db, "no dbfile\n"));
-    if (!dbf) return;
-    src.db = dbf.get();
-    src.dbpath = db;
+    fileptr dbf;
+    if (!attachdb(src, dbf, db)) return;
     src.cadb = caf.get();
     src.cadbpath = cadb;
     queryloader ql{*this, n, q};
     ql.chk(chk);
-    ql.ss2(ss2, false);
-    ql.sol(sol);
-    ql.phi(phi);
-    ql.psi(psi);
+    ql.predictions(ss2, false, sol, phi, psi);
     s.run(q, src);
 }
 
@@ -555,21 +556,11 @@ void ParseSeq::calcsegdist16(seginfo** lists, int n, const char* seq, const char
 {
     search s{*this, lists, n, L, K, w16, "calcsegdist16"};
     if (!s.argsok()) return;
-    source src;
-    fileptr dbf(opendb(db, "no dbfile\n"));
-    if (!dbf) return;
-    src.db = dbf.get();
-    src.dbpath = db;
-    src.eightarrays = true;
-    features q;
-    queryloader ql{*this, n, q};
-    ql.seq(seq);
-    ql.blast(blast);
-    ql.chk(chk);
-    ql.mtx(mtx);
-    ql.ss2(ss2, true);
-    ql.sol(sol);
-    ql.phi(phi);
-    ql.psi(psi);
-    s.run(q, src);
+    dbsearch(s, db, true, [&](queryloader& ql) {
+        ql.seq(seq);
+        ql.blast(blast);
+        ql.chk(chk);
+        ql.mtx(mtx);
+        ql.predictions(ss2, true, sol, phi, psi);
+    });
 }

@@ -74,11 +74,8 @@ void hmmfields(const std::string& line, int count, double* out)
 
 bool ParseSeq::loadchk(const char* path)
 {
-    fileptr fp = openfile(path, "rb");
-    if (!fp) {
-        std::printf("not find chk file %s\n", path);
-        return false;
-    }
+    fileptr fp = openreport(path, "rb", "not find chk file");
+    if (!fp) return false;
     int32_t n = 0;
     if (!readexact(fp.get(), &n, sizeof n, path) || !countfits(n, 161, fp.get(), path)) return false;
     std::vector<spdf> rows((size_t)n);
@@ -91,15 +88,9 @@ bool ParseSeq::loadchk(const char* path)
 
 bool ParseSeq::loadchk(const char* path, spdf* rows, int n)
 {
-    if (!rows || n < 0) {
-        std::printf("no rows given for chk file %s\n", path);
-        return false;
-    }
-    fileptr fp = openfile(path, "rb");
-    if (!fp) {
-        std::printf("not find chk file %s\n", path);
-        return false;
-    }
+    if (!rowsgiven(rows, n, "chk", path)) return false;
+    fileptr fp = openreport(path, "rb", "not find chk file");
+    if (!fp) return false;
     int32_t stored = 0;
     if (!readexact(fp.get(), &stored, sizeof stored, path) || !countfits(stored, 161, fp.get(), path))
         return false;
@@ -115,11 +106,8 @@ bool ParseSeq::loadchk(const char* path, spdf* rows, int n)
 
 bool ParseSeq::loadblapro(const char* path)
 {
-    fileptr fp = openfile(path, "rb");
-    if (!fp) {
-        std::printf("Error when load blapro file %s\n", path);
-        return false;
-    }
+    fileptr fp = openreport(path, "rb", "Error when load blapro file");
+    if (!fp) return false;
     int32_t n = 0;
     if (!readexact(fp.get(), &n, sizeof n, path) ||
         !countfits(n, (long long)(sizeof(spdf) + sizeof(blastpdf)), fp.get(), path))
@@ -154,15 +142,9 @@ bool ParseSeq::loadblapro(const char* path)
 
 bool ParseSeq::loadblapro(const char* path, spdf* rows, int n)
 {
-    if (!rows || n < 0) {
-        std::printf("no rows given for blapro file %s\n", path);
-        return false;
-    }
-    fileptr fp = openfile(path, "rb");
-    if (!fp) {
-        std::printf("Error when load blapro file %s\n", path);
-        return false;
-    }
+    if (!rowsgiven(rows, n, "blapro", path)) return false;
+    fileptr fp = openreport(path, "rb", "Error when load blapro file");
+    if (!fp) return false;
     int32_t stored = 0;
     if (!readexact(fp.get(), &stored, sizeof stored, path)) return false;
     if (stored != n) {
@@ -179,11 +161,8 @@ bool ParseSeq::loadblapro(const char* path, spdf* rows, int n)
 
 bool ParseSeq::loadhhm(const char* path)
 {
-    fileptr fp = openfile(path, "rt");
-    if (!fp) {
-        std::printf("Error when load hhm file %s\n", path);
-        return false;
-    }
+    fileptr fp = openreport(path, "rt", "Error when load hhm file");
+    if (!fp) return false;
     std::string line;
     int n = -1;
     double neff = 0;
@@ -235,11 +214,8 @@ bool ParseSeq::loadhhm(const char* path)
 
 bool ParseSeq::loadhhmb(const char* path)
 {
-    fileptr fp = openfile(path, "rb");
-    if (!fp) {
-        std::printf("Error when load hhm bfile %s\n", path);
-        return false;
-    }
+    fileptr fp = openreport(path, "rb", "Error when load hhm bfile");
+    if (!fp) return false;
     int32_t n = 0;
     double neff = 0;
     if (!readexact(fp.get(), &n, sizeof n, path) || !readexact(fp.get(), &neff, sizeof neff, path) ||

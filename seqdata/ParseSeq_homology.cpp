@@ -53,11 +53,43 @@ bool readscore(FILE* fp, int lineno, int col, int room, double& score, std::stri
     return true;
 }
 
+// Runs argv with its output in result (removed first) and reads the score
+// at line lineno, column col of it. Returns -1 when the output cannot be
+// opened, 0 when it holds no score (one line naming the template), 1 with
+// the score set.
+int programscore(const std::vector<std::string>& argv, const std::string& result, const char* name,
+                 int lineno, int col, double& score)
+{
+    unlink(result.c_str());
+    spawnprogram(argv, result);
+    fileptr fp = openfile(result, "rt");
+    if (!fp) {
+        std::printf("cannot open program output %s\n", result.c_str());
+        return -1;
+    }
+    std::string why;
+    if (!readscore(fp.get(), lineno, col, 200, score, why)) {
+        std::printf("no score for %s: %s of %s\n", name, why.c_str(), result.c_str());
+        return 0;
+    }
+    return 1;
+}
+
 void resethomolist(ParseSeq& ps)
 {
     delete[] ps.homolist;
     ps.homolist = new int[(size_t)(ps.numlist > 0 ? ps.numlist : 1)]();
     ps.numhomo = 0;
+}
+
+// Empties homolist and opens the kept-chain file out for writing; an empty
+// handle, with one line, when it cannot be written.
+fileptr startkept(ParseSeq& ps, const char* out)
+{
+    resethomolist(ps);
+    fileptr fo = openfile(out ? out : "", "wt");
+    if (!fo) std::printf("cannot write kept-chain file %s\n", out ? out : "");
+    return fo;
 }
 
 // Appends template i to homolist unless it is there already.
@@ -78,12 +110,8 @@ void pertemplate(ParseSeq& ps, const std::string& program, const std::string& di
     if (!safename(program, "program", false, false) || !safename(dir, "directory", true, false) ||
         !safename(query, "query", false, false))
         return;
-    resethomolist(ps);
-    fileptr fo = openfile(out ? out : "", "wt");
-    if (!fo) {
-        std::printf("cannot write kept-chain file %s\n", out ? out : "");
-        return;
-    }
+    fileptr fo = startkept(ps, out);
+    if (!fo) return;
     const std::string result = query + suffix;
     for (int i = 0; i < ps.numlist; i++) {
         if (i % 200 == 199) std::printf("align %4d/%4d\n", i, ps.numlist);
@@ -91,19 +119,10 @@ void pertemplate(ParseSeq& ps, const std::string& program, const std::string& di
         if (!safename(name, "template", false, true)) continue;
         std::vector<std::string> argv = {program, dir + name + ext, query};
         if (extra) argv.push_back(extra);
-        unlink(result.c_str());
-        spawnprogram(argv, result);
-        fileptr fp = openfile(result, "rt");
-        if (!fp) {
-            std::printf("cannot open program output %s\n", result.c_str());
-            break;
-        }
         double score = 0;
-        std::string why;
-        if (!readscore(fp.get(), lineno, col, 200, score, why)) {
-            std::printf("no score for %s: %s of %s\n", name.c_str(), why.c_str(), result.c_str());
-            continue;
-        }
+        int got = programscore(argv, result, name.c_str(), lineno, col, score);
+        if (got < 0) break;
+        if (got == 0) continue;
         if (score > thr) {
             keep(ps, i);
             std::fprintf(fo.get(), "%4d %8.3f %s\n", i, score, name.c_str());
@@ -121,12 +140,8 @@ void searchfilter(ParseSeq& ps, const std::string& program, const std::string& q
     if (!safename(program, "program", false, false) || !safename(query, "query", false, false) ||
         !safename(rfile, "restart file", false, false) || !safename(db, "database", false, false))
         return;
-    resethomolist(ps);
-    fileptr fo = openfile(out ? out : "", "wt");
-    if (!fo) {
-        std::printf("cannot write kept-chain file %s\n", out ? out : "");
-        return;
-    }
+    fileptr fo = startkept(ps, out);
+    if (!fo) return;
     const std::string result = query + ".outn";
     unlink(result.c_str());
     spawnprogram({program, "-t", "T", "-i", query, "-j", "1", "-R", rfile, "-o", result, "-e", "0.05", "-d", db},
@@ -225,19 +240,10 @@ void resultlistfilter(ParseSeq& ps, const std::string& program, const std::strin
             std::printf("short result list %s\n", list.c_str());
             break;
         }
-        unlink(result.c_str());
-        spawnprogram({program, query, temp}, result);
-        fileptr fp = openfile(result, "rt");
-        if (!fp) {
-            std::printf("cannot open program output %s\n", result.c_str());
-            break;
-        }
         double score = 0;
-        std::string why;
-        if (!readscore(fp.get(), 17, 14, 200, score, why)) {
-            std::printf("no score for %s: %s of %s\n", name.data(), why.c_str(), result.c_str());
-            continue;
-        }
+        int got = programscore({program, query, temp}, result, name.data(), 17, 14, score);
+        if (got < 0) break;
+        if (got == 0) continue;
         if (score >= thr) {
             int index = ps.numlist;
             for (int i = 0; i < ps.numlist; i++)
@@ -273,6 +279,19 @@ bool readcontrol(const char* name, std::vector<std::string>& words, int count)
 bool readthreshold(const std::string& word, double& thr)
 {
     return std::sscanf(word.c_str(), "%lf", &thr) == 1;
+}
+
+// readcontrol, then the threshold from word `at`; a missing threshold is
+// reported with the file's name.
+bool readcontrolthreshold(const char* name, std::vector<std::string>& words, int count, int at,
+                          double& thr)
+{
+    if (!readcontrol(name, words, count)) return false;
+    if (!readthreshold(words[(size_t)at], thr)) {
+        std::printf("no threshold in %s\n", name);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -326,12 +345,8 @@ void ParseSeq::calchomo()
 void ParseSeq::calchomostru()
 {
     std::vector<std::string> w;
-    if (!readcontrol("init3.para", w, 6)) return;
     double thr = 0;
-    if (!readthreshold(w[4], thr)) {
-        std::printf("no threshold in init3.para\n");
-        return;
-    }
+    if (!readcontrolthreshold("init3.para", w, 6, 4, thr)) return;
     if (!loadPISCES(w[1].c_str())) return;
     pertemplate(*this, w[2], w[3], ".pdb", w[0], nullptr, thr, w[5].c_str(), ".talig", 12, 43);
 }
@@ -339,12 +354,8 @@ void ParseSeq::calchomostru()
 void ParseSeq::calchomomusstru()
 {
     std::vector<std::string> w;
-    if (!readcontrol("init4.para", w, 7)) return;
     double thr = 0;
-    if (!readthreshold(w[5], thr)) {
-        std::printf("no threshold in init4.para\n");
-        return;
-    }
+    if (!readcontrolthreshold("init4.para", w, 7, 5, thr)) return;
     if (!loadPISCES(w[2].c_str())) return;
     resultlistfilter(*this, w[3], w[0], w[1], thr, w[6].c_str(), "no muster file %s\n", true);
 }

@@ -21,11 +21,8 @@ namespace {
 template <typename Scale>
 bool readmtx(ParseSeq& ps, const char* path, spdf* rows, int want, bool keepcap, Scale scale)
 {
-    fileptr fp = openfile(path, "rt");
-    if (!fp) {
-        std::printf("not find mtx file %s\n", path);
-        return false;
-    }
+    fileptr fp = openreport(path, "rt", "not find mtx file");
+    if (!fp) return false;
     std::string line;
     int n = 0;
     if (!readline(fp.get(), line) || std::sscanf(line.c_str(), "%d", &n) != 1) {
@@ -97,11 +94,8 @@ void freqrow(const std::string& line, spdf& row)
 // `first` + `step` * j, divided by `div`.
 bool readpssm(ParseSeq& ps, const char* path, int first, int step, double div)
 {
-    fileptr fp = openfile(path, "rt");
-    if (!fp) {
-        std::printf("not find pssm file %s\n", path);
-        return false;
-    }
+    fileptr fp = openreport(path, "rt", "not find pssm file");
+    if (!fp) return false;
     std::string line;
     for (int k = 0; k < 3; k++) readline(fp.get(), line);
     int room = 100, count = 0;
@@ -148,20 +142,14 @@ bool ParseSeq::loadmtx3(const char* path) { return readmtx(*this, path, nullptr,
 
 bool ParseSeq::loadmtx3(const char* path, spdf* rows, int n)
 {
-    if (!rows || n < 0) {
-        std::printf("no rows given for mtx file %s\n", path);
-        return false;
-    }
+    if (!rowsgiven(rows, n, "mtx", path)) return false;
     return readmtx(*this, path, rows, n, false, mtxcent);
 }
 
 bool ParseSeq::loaddep(const char* path)
 {
-    fileptr fp = openfile(path, "rt");
-    if (!fp) {
-        std::printf("not find dep file %s\n", path);
-        return false;
-    }
+    fileptr fp = openreport(path, "rt", "not find dep file");
+    if (!fp) return false;
     std::string line;
     int n = 0, second = 0;
     if (!readline(fp.get(), line) || std::sscanf(line.c_str(), "%d %d", &n, &second) < 1) {
@@ -212,11 +200,8 @@ bool ParseSeq::loadpssm2(const char* path) { return readpssm(*this, path, 9, 3, 
 
 int ParseSeq::getpssmlen(const char* path)
 {
-    fileptr fp = openfile(path, "rt");
-    if (!fp) {
-        std::printf("not find pssm file %s\n", path);
-        return -1;
-    }
+    fileptr fp = openreport(path, "rt", "not find pssm file");
+    if (!fp) return -1;
     std::string line;
     for (int k = 0; k < 3; k++) readline(fp.get(), line);
     int len = 0;
@@ -230,11 +215,8 @@ int ParseSeq::getpssmlen(const char* path)
 
 bool ParseSeq::loadfreq(const char* path)
 {
-    fileptr fp = openfile(path, "rt");
-    if (!fp) {
-        std::printf("not find freq file %s\n", path);
-        return false;
-    }
+    fileptr fp = openreport(path, "rt", "not find freq file");
+    if (!fp) return false;
     std::string line;
     int n = 0;
     if (!readline(fp.get(), line) || std::sscanf(line.c_str(), "%d", &n) != 1) {
@@ -256,15 +238,9 @@ bool ParseSeq::loadfreq(const char* path)
 
 bool ParseSeq::loadfreq(const char* path, spdf* rows, int n)
 {
-    if (!rows || n < 0) {
-        std::printf("no rows given for freq file %s\n", path);
-        return false;
-    }
-    fileptr fp = openfile(path, "rt");
-    if (!fp) {
-        std::printf("not find freq file %s\n", path);
-        return false;
-    }
+    if (!rowsgiven(rows, n, "freq", path)) return false;
+    fileptr fp = openreport(path, "rt", "not find freq file");
+    if (!fp) return false;
     std::string line;
     readline(fp.get(), line);
     readline(fp.get(), line);

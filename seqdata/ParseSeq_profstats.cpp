@@ -40,46 +40,77 @@ int countcolumns(ParseSeq& ps, int n)
     return used;
 }
 
+// Counts the hits into n fresh rows (countcolumns) and runs add(row, sum) on
+// each row covered by at least half of the used hits, in order; used and
+// the number of those rows come back with the sum.
+template <class Add>
+double coveredsum(ParseSeq& ps, int n, int& used, int& covered, Add add)
+{
+    used = countcolumns(ps, n);
+    double sum = 0;
+    covered = 0;
+    for (int i = 0; i < n; i++) {
+        if (ps.prof[i].val[21] < used * 0.5) continue;
+        add(ps.prof[i], sum);
+        covered++;
+    }
+    return sum;
+}
+
+// True when the profile and transition rows can be read together; false
+// with the value to return in early: -1 without rows or with fewer
+// transition rows than profile rows (one line), 0 for an empty profile.
+bool blaprousable(const ParseSeq& ps, double& early)
+{
+    if (!ps.prof || !ps.blapdf) {
+        early = -1.0;
+        return false;
+    }
+    if (ps.profnum < 1) {
+        early = 0.0;
+        return false;
+    }
+    if (ps.blapdfnum < ps.profnum) {
+        std::printf("profile rows %d and transition rows %d differ\n", ps.profnum, ps.blapdfnum);
+        early = -1.0;
+        return false;
+    }
+    return true;
+}
+
+// a = wa * a + wb * b over the 20 residue columns of n rows, rounded to
+// float after each step.
+template <class Row>
+void mergerows(Row* a, const Row* b, int n, double wa, double wb)
+{
+    if (!a || !b) return;
+    for (int i = 0; i < n; i++)
+        for (int k = 0; k < 20; k++) {
+            float t = (float)(wa * a[i].val[k]);
+            a[i].val[k] = (float)(t + wb * b[i].val[k]);
+        }
+}
+
 }  // namespace
 
 void ParseSeq::mergeprof(spdf* a, spdf* b, int n, double w)
 {
-    if (!a || !b) return;
-    for (int i = 0; i < n; i++)
-        for (int k = 0; k < 20; k++) {
-            float t = (float)(w * a[i].val[k]);
-            a[i].val[k] = (float)(t + (1 - w) * b[i].val[k]);
-        }
+    mergerows(a, b, n, w, 1 - w);
 }
 
 void ParseSeq::mergeprof(spdf* a, spdf* b, int n, double wa, double wb)
 {
-    if (!a || !b) return;
-    for (int i = 0; i < n; i++)
-        for (int k = 0; k < 20; k++) {
-            float t = (float)(wa * a[i].val[k]);
-            a[i].val[k] = (float)(t + wb * b[i].val[k]);
-        }
+    mergerows(a, b, n, wa, wb);
 }
 
 void ParseSeq::mergeprob(blastpdf* a, blastpdf* b, int n, double w)
 {
-    if (!a || !b) return;
-    for (int i = 0; i < n; i++)
-        for (int k = 0; k < 20; k++) {
-            float t = (float)(w * a[i].val[k]);
-            a[i].val[k] = (float)(t + (1 - w) * b[i].val[k]);
-        }
+    mergerows(a, b, n, w, 1 - w);
 }
 
 void ParseSeq::mergeprob(blastpdf* a, blastpdf* b, int n, double wa, double wb)
 {
-    if (!a || !b) return;
-    for (int i = 0; i < n; i++)
-        for (int k = 0; k < 20; k++) {
-            float t = (float)(wa * a[i].val[k]);
-            a[i].val[k] = (float)(t + wb * b[i].val[k]);
-        }
+    mergerows(a, b, n, wa, wb);
 }
 
 void ParseSeq::avgprof(spdf* a, spdf* b, double w)
@@ -99,15 +130,11 @@ double ParseSeq::calcneff(int n)
         return 0.0;
     }
     if (n < 0) n = 0;
-    int used = countcolumns(*this, n);
-    double sum = 0;
-    int covered = 0;
-    for (int i = 0; i < n; i++) {
-        if (prof[i].val[21] < used * 0.5) continue;
+    int used = 0, covered = 0;
+    double sum = coveredsum(*this, n, used, covered, [](spdf& row, double& acc) {
         for (int k = 0; k <= 20; k++)
-            if (prof[i].val[k] > 0) sum += 1;
-        covered++;
-    }
+            if (row.val[k] > 0) acc += 1;
+    });
     double res = 0.0;
     if (covered == 0)
         covered = 1;
@@ -124,19 +151,15 @@ double ParseSeq::calcentro(int n)
         return 1.0;
     }
     if (n < 0) n = 0;
-    int used = countcolumns(*this, n);
-    double sum = 0;
-    int covered = 0;
-    for (int i = 0; i < n; i++) {
-        if (prof[i].val[21] < used * 0.5) continue;
+    int used = 0, covered = 0;
+    double sum = coveredsum(*this, n, used, covered, [](spdf& row, double& acc) {
         for (int k = 0; k <= 20; k++)
-            if (prof[i].val[k] > 0) {
-                double p = prof[i].val[k] / prof[i].val[21];
-                prof[i].val[k] = (float)p;
-                sum -= p * std::log(p);
+            if (row.val[k] > 0) {
+                double p = row.val[k] / row.val[21];
+                row.val[k] = (float)p;
+                acc -= p * std::log(p);
             }
-        covered++;
-    }
+    });
     double res = 1.0;
     if (covered == 0)
         covered = 1;
@@ -148,12 +171,8 @@ double ParseSeq::calcentro(int n)
 
 double ParseSeq::calcneffblapro()
 {
-    if (!prof || !blapdf) return -1.0;
-    if (profnum < 1) return 0.0;
-    if (blapdfnum < profnum) {
-        std::printf("profile rows %d and transition rows %d differ\n", profnum, blapdfnum);
-        return -1.0;
-    }
+    double early = 0.0;
+    if (!blaprousable(*this, early)) return early;
     double sum = 0;
     int used = 0;
     for (int i = 0; i < profnum; i++) {
@@ -171,12 +190,8 @@ double ParseSeq::calcneffblapro()
 
 double ParseSeq::calcentroblapro()
 {
-    if (!prof || !blapdf) return -1.0;
-    if (profnum < 1) return 0.0;
-    if (blapdfnum < profnum) {
-        std::printf("profile rows %d and transition rows %d differ\n", profnum, blapdfnum);
-        return -1.0;
-    }
+    double early = 0.0;
+    if (!blaprousable(*this, early)) return early;
     double sum = 0;
     int used = 0;
     for (int i = 0; i < profnum; i++) {

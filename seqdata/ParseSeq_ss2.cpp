@@ -106,6 +106,55 @@ void installsegments(sseseg*& list, int& num, const std::vector<sseseg>& segs)
 
 const char* segmentsneed = "secondary-structure segments need at least 3 residues, got %d\n";
 
+// The first n rows of a prediction file (n below 0 taken as 0); false, with
+// one line, when the file cannot be read or rows are missing.
+bool predictionrows(const char* path, int& n, std::vector<ssef>& recs)
+{
+    std::vector<std::string> lines;
+    if (!readtextlines(path, 254, lines)) {
+        std::printf("Error when load ss2 file %s\n", path);
+        return false;
+    }
+    if (n < 0) n = 0;
+    recs = ss2rows(lines, false, n);
+    if ((int)recs.size() < n) {
+        std::printf("ss2 file %s holds %d rows, %d expected\n", path, (int)recs.size(), n);
+        return false;
+    }
+    return true;
+}
+
+// The first n rows of an ss2 file for the segment builders; false, with one
+// line, when the file cannot be read, n is below least or rows are missing.
+bool segmentrows(const char* path, int n, int least, std::vector<ssef>& recs)
+{
+    std::vector<std::string> lines;
+    if (!readtextlines(path, 254, lines)) {
+        std::printf("cannot open ss2 file %s\n", path);
+        return false;
+    }
+    if (n < least) {
+        std::printf(segmentsneed, n);
+        return false;
+    }
+    recs = ss2rows(lines, true, n);
+    if ((int)recs.size() < n) {
+        std::printf("ss2 file %s holds %d rows, %d expected\n", path, (int)recs.size(), n);
+        return false;
+    }
+    return true;
+}
+
+// Coil weights of n residues after the segments are installed: +2 at the end
+// of each segment but the last, none on the last residue; the result is also
+// the initial copy.
+void segmentcoilwt(ParseSeq& ps, int n)
+{
+    for (int k = 0; k + 1 < ps.numsse; k++) ps.coilwt[ps.sselist[k].end] += 2.0;
+    ps.coilwt[n - 1] = 0.0;
+    for (int i = 0; i < n; i++) ps.coilwtini[i] = ps.coilwt[i];
+}
+
 }  // namespace
 
 void ParseSeq::setsspred(const ssef* recs, int n)
@@ -155,17 +204,8 @@ int ParseSeq::loadss22(const char* path)
 
 int ParseSeq::loadss2(int n, const char* path)
 {
-    std::vector<std::string> lines;
-    if (!readtextlines(path, 254, lines)) {
-        std::printf("Error when load ss2 file %s\n", path);
-        return 0;
-    }
-    if (n < 0) n = 0;
-    std::vector<ssef> recs = ss2rows(lines, false, n);
-    if ((int)recs.size() < n) {
-        std::printf("ss2 file %s holds %d rows, %d expected\n", path, (int)recs.size(), n);
-        return 0;
-    }
+    std::vector<ssef> recs;
+    if (!predictionrows(path, n, recs)) return 0;
     setsspred(recs.data(), n);
     buildcoilwt(n < seqnum ? n : seqnum);
     return 1;
@@ -173,17 +213,8 @@ int ParseSeq::loadss2(int n, const char* path)
 
 int ParseSeq::loadss22(const char* path, ssef* out, int n)
 {
-    std::vector<std::string> lines;
-    if (!readtextlines(path, 254, lines)) {
-        std::printf("Error when load ss2 file %s\n", path);
-        return 0;
-    }
-    if (n < 0) n = 0;
-    std::vector<ssef> recs = ss2rows(lines, false, n);
-    if ((int)recs.size() < n) {
-        std::printf("ss2 file %s holds %d rows, %d expected\n", path, (int)recs.size(), n);
-        return 0;
-    }
+    std::vector<ssef> recs;
+    if (!predictionrows(path, n, recs)) return 0;
     for (int k = 0; k < n; k++) out[k] = recs[k];
     return 1;
 }
@@ -257,20 +288,8 @@ void ParseSeq::modifyss2()
 
 int ParseSeq::genesse(int n, const char* path)
 {
-    std::vector<std::string> lines;
-    if (!readtextlines(path, 254, lines)) {
-        std::printf("cannot open ss2 file %s\n", path);
-        return 0;
-    }
-    if (n < 3) {
-        std::printf(segmentsneed, n);
-        return 0;
-    }
-    std::vector<ssef> recs = ss2rows(lines, true, n);
-    if ((int)recs.size() < n) {
-        std::printf("ss2 file %s holds %d rows, %d expected\n", path, (int)recs.size(), n);
-        return 0;
-    }
+    std::vector<ssef> recs;
+    if (!segmentrows(path, n, 3, recs)) return 0;
     std::vector<char> s(n);
     for (int i = 0; i < n; i++) s[i] = recs[i].ss;
     installsegments(sselist, numsse, segmentrules(s, recs.data()));
@@ -281,9 +300,7 @@ int ParseSeq::genesse(int n, const char* path)
     coilwtini = new double[n]();
     numcoilwt = numcoilwtini = n;
     for (int i = 0; i + 1 < n; i++) coilwt[i] = (double)recs[i].pc + recs[i + 1].pc;
-    for (int k = 0; k + 1 < numsse; k++) coilwt[sselist[k].end] += 2.0;
-    coilwt[n - 1] = 0.0;
-    for (int i = 0; i < n; i++) coilwtini[i] = coilwt[i];
+    segmentcoilwt(*this, n);
     return 1;
 }
 
@@ -299,28 +316,14 @@ int ParseSeq::genesse()
     for (int i = 0; i < n; i++) s[i] = sspred[i].ss;
     installsegments(sselist, numsse, segmentrules(s, sspred));
     buildcoilwt(n);
-    for (int k = 0; k + 1 < numsse; k++) coilwt[sselist[k].end] += 2.0;
-    coilwt[n - 1] = 0.0;
-    for (int i = 0; i < n; i++) coilwtini[i] = coilwt[i];
+    segmentcoilwt(*this, n);
     return 1;
 }
 
 int ParseSeq::genesse2(int n, const char* path)
 {
-    std::vector<std::string> lines;
-    if (!readtextlines(path, 254, lines)) {
-        std::printf("cannot open ss2 file %s\n", path);
-        return 0;
-    }
-    if (n < 1) {
-        std::printf(segmentsneed, n);
-        return 0;
-    }
-    std::vector<ssef> recs = ss2rows(lines, true, n);
-    if ((int)recs.size() < n) {
-        std::printf("ss2 file %s holds %d rows, %d expected\n", path, (int)recs.size(), n);
-        return 0;
-    }
+    std::vector<ssef> recs;
+    if (!segmentrows(path, n, 1, recs)) return 0;
     std::vector<sseseg> segs;
     for (int i = 0; i < n;) {
         int j = i + 1;

@@ -1,10 +1,25 @@
 #include "seqdata/seqhelpers.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "chain/ParseSeq.h"
 #include "core/BasicFunc.h"
+
+fileptr openreport(const char* path, const char* mode, const char* what)
+{
+    fileptr fp = openfile(path, mode);
+    if (!fp) std::printf("%s %s\n", what, path);
+    return fp;
+}
+
+bool rowsgiven(const void* rows, int n, const char* kind, const char* path)
+{
+    if (rows && n >= 0) return true;
+    std::printf("no rows given for %s file %s\n", kind, path);
+    return false;
+}
 
 void newprof(ParseSeq& ps, int n)
 {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/fileio.h"
+
 class ParseSeq;
 struct hitinfo;
 
@@ -21,6 +23,12 @@ void installhits(ParseSeq& ps, const hitinfo* hits, int n);
 // A new string of n characters taken from src (padded with `pad` past the
 // end of src) and a terminating NUL.
 char* newstr(const std::string& src, int n, char pad);
+// Opens path with mode; when that fails prints "<what> <path>" and returns
+// an empty handle.
+fileptr openreport(const char* path, const char* mode, const char* what);
+// False, with a line naming the kind of file, when the caller's row array is
+// missing or n is negative.
+bool rowsgiven(const void* rows, int n, const char* kind, const char* path);
 // Size of an open file in bytes (-1 when unknown); the position is kept.
 long long filebytes(FILE* fp);
 // Checks a row count read from `path`: negative, or more rows of `rowbytes`

@@ -261,6 +261,14 @@ private:
     // when rec is null).
     double librarypart(const residueatoms& r, const ttdoflist* rec, const packweights& w);
     static double weighted(const packsums& s, const packweights& w, double lib);
+    // Puts each of the count records of cell on residue i in turn and scores
+    // it (neighboursums with scwith, then weighted): the lowest score, the
+    // first on a tie, is returned, its index set in *chosen (-1 for none) and,
+    // when given, its nd torsions copied to keep and s.bb[0] + s.sc[0] to
+    // *overlap. The residue is left on the last record.
+    double bestrotamer(residueatoms* model, int n, int i, const ttdoflist* cell, int count,
+                       const packweights& w, bool scwith, int nd, float* keep, double* overlap,
+                       int* chosen);
     // Record of the residue's current rotind in its cell, null for none.
     const ttdoflist* currentrecord(const residueatoms& r) const;
     // Weights of the packing pass by type.

@@ -9,6 +9,7 @@
 
 #include "core/CommonPara.h"
 #include "sidechain/Vostrim.h"
+#include "sidechain/packcompare.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ enum cacheslot { bbover, bbpot, bbhb, disulf, scover, scpot, schb, libpart, bbco
 constexpr int cacherows = 81;   // the largest numaa (LYS, ARG)
 
 double weight(const double* w, int aa) { return w ? w[aa] : 0.0; }
-
-bool beats(double s, double best, bool have)
-{
-    if (!have) return true;
-    if (std::isnan(s)) return false;
-    return std::isnan(best) || s < best;
-}
 
 }  // namespace
 
@@ -62,20 +56,9 @@ double Vostrim::mvhvone1p(residueatoms* model, int i, const double* w1, const do
 
     int nd = numdof[aa][0];
     float keep[10] = {0};
-    double best = 0.0, overlap = 0.0;
+    double overlap = 0.0;
     int chosen = -1;
-    packsums s;
-    for (int c = 0; c < count; c++) {
-        putrotamer(&r, cell[c].dof);
-        neighboursums(model, n, i, -1, true, &s);
-        double score = weighted(s, w, librarypart(r, cell + c, w));
-        if (beats(score, best, chosen >= 0)) {
-            best = score;
-            chosen = c;
-            overlap = s.bb[0] + s.sc[0];
-            for (int k = 0; k < nd; k++) keep[k] = r.dof[k];
-        }
-    }
+    bestrotamer(model, n, i, cell, count, w, true, nd, keep, &overlap, &chosen);
     putrotamer(&r, keep);
     calcbboxaa(&r, -1);
     r.rotind = chosen;

@@ -15,6 +15,7 @@
 #include "core/CommonPara.h"
 #include "core/warnlimit.h"
 #include "sidechain/Vostrim.h"
+#include "sidechain/packcompare.h"
 
 namespace {
 
@@ -74,15 +75,6 @@ const double hvweight[20][13] = {
     {0, 3.5, 1, 3, 0, 7, 1, 0, 0.2, 0.5, 0, 2, 0},       // W
     {1, 8, 1, 4.5, 0, 8.5, 1, 0, 0, -2, 0, 0, 0},        // Y
 };
-
-// True when score s replaces the best so far: the first candidate always,
-// a later one only when strictly lower; NaN is worse than any number.
-bool beats(double s, double best, bool have)
-{
-    if (!have) return true;
-    if (std::isnan(s)) return false;
-    return std::isnan(best) || s < best;
-}
 
 }  // namespace
 
@@ -233,22 +225,34 @@ void Vostrim::addheavyinit8(residueatoms* model, int n)
         w.torsion = iw[8];
         int nd = numdof[aa][0];
         float keep[10] = {0};
-        double best = 0.0;
         int chosen = -1;
-        packsums s;
-        for (int c = 0; c < count; c++) {
-            putrotamer(&r, cell[c].dof);
-            neighboursums(model, n, i, -1, false, &s);
-            double score = weighted(s, w, librarypart(r, cell + c, w));
-            if (beats(score, best, chosen >= 0)) {
-                best = score;
-                chosen = c;
-                for (int k = 0; k < nd; k++) keep[k] = r.dof[k];
-            }
-        }
+        bestrotamer(model, n, i, cell, count, w, false, nd, keep, nullptr, &chosen);
         putrotamer(&r, keep);
         r.rotind = chosen;
     }
+}
+
+double Vostrim::bestrotamer(residueatoms* model, int n, int i, const ttdoflist* cell, int count,
+                            const packweights& w, bool scwith, int nd, float* keep, double* overlap,
+                            int* chosen)
+{
+    residueatoms& r = model[i];
+    double best = 0.0;
+    *chosen = -1;
+    packsums s;
+    for (int c = 0; c < count; c++) {
+        putrotamer(&r, cell[c].dof);
+        neighboursums(model, n, i, -1, scwith, &s);
+        double score = weighted(s, w, librarypart(r, cell + c, w));
+        if (beats(score, best, *chosen >= 0)) {
+            best = score;
+            *chosen = c;
+            if (overlap) *overlap = s.bb[0] + s.sc[0];
+            if (keep)
+                for (int k = 0; k < nd; k++) keep[k] = r.dof[k];
+        }
+    }
+    return best;
 }
 
 double Vostrim::packscore(residueatoms* model, int n, int i)
@@ -274,18 +278,8 @@ void Vostrim::repackone(residueatoms* model, int n, int i)
     int cur = r.rotind;
     double current = packscore(model, n, i);
 
-    double best = 0.0;
     int chosen = -1;
-    packsums s;
-    for (int c = 0; c < count; c++) {
-        putrotamer(&r, cell[c].dof);
-        neighboursums(model, n, i, -1, true, &s);
-        double score = weighted(s, w, librarypart(r, cell + c, w));
-        if (beats(score, best, chosen >= 0)) {
-            best = score;
-            chosen = c;
-        }
-    }
+    double best = bestrotamer(model, n, i, cell, count, w, true, nd, nullptr, nullptr, &chosen);
     // The current side chain stays only when it scores strictly better; on
     // a tie the library rotamer is taken.
     if (beats(current, best, true)) {
