@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/CommonPara.h"
+#include "core/fileio.h"
+#include "core/outfiles.h"
 #include "engine/Quendral.h"
 
 namespace {
@@ -139,7 +141,11 @@ int writemodel(const residueatoms* chain, int n, const int* resnum, const char* 
         return 0;
     }
 
-    FILE* fp = std::fopen(path, mode == 0 ? "w" : "a+");
+    // A new file is written under a temporary name and renamed into place, so
+    // a run stopped while writing never leaves a partial model under path.
+    replacefile fresh;
+    fileptr appended;
+    FILE* fp = mode == 0 ? fresh.open(path) : (appended = openfile(path, "a+")).get();
     if (!fp) {
         std::printf("cannot write file %s\n", path);
         return 0;
@@ -174,7 +180,12 @@ int writemodel(const residueatoms* chain, int n, const int* resnum, const char* 
     }
     if (style == 7 || style == 100 || style == 200) put(std::fprintf(fp, "TER\nENDMDL\n"));
     if (std::ferror(fp)) ok = false;
-    if (std::fclose(fp) != 0) ok = false;
+    if (mode == 0) {
+        if (!ok) fresh.discard();
+        else if (!fresh.commit()) ok = false;
+    } else if (std::fclose(appended.release()) != 0) {
+        ok = false;
+    }
     if (!ok) {
         std::printf("write error %s\n", path);
         return 0;

@@ -7,7 +7,10 @@
 // into "fulinit.pdb", both in the run directory), loads the knowledge base,
 // rebuilds the model from internal coordinates and scores it with the
 // full-atom energy. With a time limit of 0 hours it prints the total and the
-// twenty energy components on one line.
+// twenty energy components on one line; with any other limit it refines the
+// model by Monte Carlo descent and writes it to "em" + ini_name in the run
+// directory at the start, every 200 accepted moves and at the end,
+// superposed onto the starting CA trace.
 
 #include <string>
 #include <vector>
@@ -33,17 +36,23 @@ public:
     TestingFunc() = default;
     virtual ~TestingFunc() = default;
 
-    // The whole run; hours is the processor-time limit (0: score only).
-    // Returns true when the model was completed, scored and its energy line
-    // printed. Returns false after one line on standard error, before
-    // anything is scored, when the starting model cannot be read or is
-    // refused (not finite coordinates, no residue with a CA, collapsed), when
-    // an input names a file the run writes or an output cannot be written,
-    // when the reference is refused, when a knowledge-base table the run reads
-    // is missing or unsound, when a rebuild step fails or its file does not
-    // read back as the run's chain, or when the energy is not finite.
+    // The whole run; hours is the processor-time limit (0: score only; 24
+    // hours when negative or 24 and more). maxcycles, when 0 or more, lowers
+    // the cycle count of a refinement to at most that many (tests stop runs
+    // by cycles). Returns true when the model was completed, scored and its
+    // energy line printed, or refined and its final model written. Returns
+    // false after one line on standard error, before anything is scored,
+    // when the starting model cannot be read or is refused (not finite
+    // coordinates, no residue with a CA, collapsed), when an input names a
+    // file the run writes or an output cannot be written, when the reference
+    // is refused, when a knowledge-base table the run reads is missing or
+    // unsound, when a rebuild step fails or its file does not read back as
+    // the run's chain, or when the energy is not finite; a
+    // refinement also returns false when a model file cannot be written or
+    // the starting model cannot be read again for the final superposition.
     bool quendral(const char* data_dir, const char* bin_dir, const char* ini_name,
-                  const char* ref_name, double str_val, int ran_num, double hours);
+                  const char* ref_name, double str_val, int ran_num, double hours,
+                  int maxcycles = -1);
 
     // Prints "loading library files" and loads the seven knowledge-base files
     // of bin_dir into the chain object, the writer, the side-chain object and

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "chain/ParseSeq.h"
 #include "chain/chainrecords.h"
 #include "core/BasicFunc.h"
+#include "core/CommonPara.h"
 #include "core/fileio.h"
 #include "core/outfiles.h"
 #include "core/warnlimit.h"
@@ -28,7 +30,10 @@ namespace {
 
 constexpr int kCycleBudget = 30000000;  // cycles of a refinement = budget / length
 constexpr int kAtomsNCaCO = 41;         // main-chain writer option: N, CA, C, O
-constexpr int kTermsPrinted = 20;       // energy components on the energy line
+constexpr int kTermsPrinted = 20;       // energy components on the energy line and in headers
+constexpr int kSnapshotEvery = 200;     // accepted moves between snapshots
+constexpr double kWeightRaise = 1.05;   // restraint weight factor per snapshot
+constexpr int kStyleHeavyAmideH = 100;  // full-atom writer style: heavy atoms and amide H
 
 const char kRebuiltName[] = "ncaco.pdb";
 const char kCompletedName[] = "fulinit.pdb";
@@ -76,19 +81,111 @@ void fillcatrace(const ParsePDB& pdb, const std::vector<boneinfo>& residues, con
     }
 }
 
+// Writes a full-atom snapshot (new file); false with one line when it fails.
+bool writesnapshot(Quendral& qd, residueatoms* mp, int L, int* resnum, const std::string& path,
+                   int modelno, double energy)
+{
+    if (qd.writepdb(mp, L, resnum, path.c_str(), modelno, energy, qd.eneacc, kTermsPrinted,
+                    kStyleHeavyAmideH, 0))
+        return true;
+    std::fprintf(stderr, "cannot write the model %s\n", path.c_str());
+    return false;
+}
+
+// Moves the first records of the model onto the CA trace of the starting
+// model as read again from inipath: heavy atoms and the first hydrogen slot
+// (amide H, HA for PRO), the atoms the output style writes. False when the
+// superposition fails; the model is then left as it was.
+bool superposeonto(ParsePDB& start, residueatoms* model, int L)
+{
+    extractrunchain(start, 1);
+    const int n = std::min(start.numbb, L);
+    if (n < 1) return false;
+    // Point sets as all x, then all y, then all z: a the starting CAs, b the model's.
+    std::vector<double> a(3 * n), b(3 * n);
+    for (int i = 0; i < n; i++) {
+        const float* ca = start.atoms[start.bb[i].indbb[1]].xyz;
+        for (int k = 0; k < 3; k++) {
+            a[k * n + i] = ca[k];
+            b[k * n + i] = model[i].pthv()[1][k];
+        }
+    }
+    double R[9], t[3];
+    if (start.transpara(a.data(), b.data(), n, R, t) < 0) return false;
+    auto move = [&R, &t](float* p) {
+        const double x = p[0], y = p[1], z = p[2];
+        for (int k = 0; k < 3; k++)
+            p[k] = static_cast<float>(R[3 * k] * x + R[3 * k + 1] * y + R[3 * k + 2] * z + t[k]);
+    };
+    for (int i = 0; i < n; i++) {
+        const int heavy = aminoheavy[model[i].aaind][0];
+        for (int j = 0; j < heavy; j++) move(model[i].pthv()[j]);
+        move(model[i].pthd()[0]);
+    }
+    return true;
+}
+
+// Monte Carlo descent of the scored model: sweeps until cutnum consecutive
+// rejections, the processor-time limit (seconds, tested at the end of every
+// cycle) or the cycle count. Every kSnapshotEvery accepted moves the model is
+// written to outpath and the restraint weight raised by 5% up to wtmax; at
+// the end the model is superposed onto the starting CA trace and written
+// there once more.
+bool refine(Quendral& qd, ParsePDB& pdb, residueatoms* mp, int L, int* resnum,
+            const std::string& inipath, const std::string& outpath, double E, double wtmax,
+            int cycles, double timelimit, int cutnum)
+{
+    if (!writesnapshot(qd, mp, L, resnum, outpath, -1, E)) return false;
+    const std::clock_t start = std::clock();
+    std::clock_t last = start;
+    int eff = 0, fail = 0;
+    for (int i = 0; i < cycles; i++) {
+        qd.cycle = i;
+        double Enew = E;
+        int movetype = 0;
+        if (qd.fmcfragsweepcom(mp, L, E, &Enew, &movetype)) {
+            eff++;
+            fail = 0;
+            E = Enew;
+            if (cutnum <= 0) break;
+        } else {
+            fail++;
+            if (fail >= cutnum) break;
+        }
+        if (eff % kSnapshotEvery == 0 && fail == 0) {
+            // clock() counts CLOCKS_PER_SEC (1,000,000 on POSIX) ticks per second.
+            std::printf("doing cycle %10d eff %6d fail %3d time %4d ene %10.3f mov %2d\n", i, eff,
+                        fail, static_cast<int>((last - start) / CLOCKS_PER_SEC), E, movetype);
+            if (!writesnapshot(qd, mp, L, resnum, outpath, eff, E)) return false;
+            qd.wt = std::min(qd.wt * kWeightRaise, wtmax);
+            E = qd.fcalcrmsdenergy(mp, L, false);
+        }
+        last = std::clock();
+        if (static_cast<double>(last - start) / CLOCKS_PER_SEC > timelimit) break;
+    }
+
+    std::printf("last accepted    %.3f", E);
+    for (int k = 0; k < kTermsPrinted; k++) std::printf(" %.3f", qd.eneacc[k]);
+    std::printf(" %4d\n", qd.termnum[7]);
+    const double efinal = qd.fcalcrmsdenergy(mp, L, false);
+
+    if (!pdb.loadpdb(inipath.c_str())) {
+        std::fprintf(stderr, "cannot re-read the starting model %s; final model not written\n",
+                     inipath.c_str());
+        return false;
+    }
+    if (!superposeonto(pdb, mp, L))
+        std::fprintf(stderr, "superposition onto %s failed; final model written unsuperposed\n",
+                     inipath.c_str());
+    return writesnapshot(qd, mp, L, resnum, outpath, eff, efinal);
+}
+
 }  // namespace
 
 bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char* ini_name,
-                           const char* ref_name, double str_val, int ran_num, double hours)
+                           const char* ref_name, double str_val, int ran_num, double hours,
+                           int maxcycles)
 {
-    // ---- Full-atom Monte Carlo refinement (hours != 0) is not available yet:
-    // ---- this refusal stands in for the refinement loop until it exists.
-    if (hours != 0) {
-        std::fprintf(stderr, "full-atom refinement (time limit %g h) is not available; nothing done\n",
-                     hours);
-        return false;
-    }
-
     seedrun(ran_num, seeds);
 
     const std::string inipath = joinpath(data_dir, ini_name);
@@ -155,6 +252,7 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     }
     // Files the run will write must be writable before anything runs.
     std::vector<std::string> outputs;
+    if (hours != 0) outputs.push_back(refinedpath);
     if (needmainchain) outputs.push_back(rebuiltpath);
     if (needmainchain || needsidechains) outputs.push_back(completedpath);
     if (!checkoutputs(outputs, {inipath, refpath})) return false;
@@ -218,7 +316,8 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     residueatoms* mp = model.data();
     if (!fillmodel(*pdb, residues, mp, modelpath)) return false;
 
-    const int cycles = kCycleBudget / L;
+    int cycles = kCycleBudget / L;
+    if (maxcycles >= 0 && maxcycles < cycles) cycles = maxcycles;
     const double timelimit = (hours > 0 && hours < 24) ? hours * 3600 : 86400;
     const int cutnum = L * 1000;
 
@@ -233,7 +332,7 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     std::printf("setting seq %4d cycle %10d cutnum %8d time %8.3f wt [%.3f,%.3f]\n", L, cycles,
                 cutnum, timelimit / 3600, w.start, w.cap);
 
-    const double E = qd->fcalcrmsdenergy(mp, L, false);
+    double E = qd->fcalcrmsdenergy(mp, L, false);
     for (int k = 0; k < kTermsPrinted; k++) qd->eneacc[k] = qd->ene[k];
     bool finite = std::isfinite(E);
     for (int k = 0; k < kTermsPrinted; k++) finite = finite && std::isfinite(qd->ene[k]);
@@ -241,8 +340,12 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
         std::fprintf(stderr, "the energy of %s is not finite; nothing printed\n", modelpath.c_str());
         return false;
     }
-    std::printf("%.3f", E);
-    for (int k = 0; k < kTermsPrinted; k++) std::printf(" %.3f", qd->ene[k]);
-    std::printf("\n");
-    return true;
+    if (hours == 0) {
+        std::printf("%.3f", E);
+        for (int k = 0; k < kTermsPrinted; k++) std::printf(" %.3f", qd->ene[k]);
+        std::printf("\n");
+        return true;
+    }
+    return refine(*qd, *pdb, mp, L, resnum.data(), inipath, refinedpath, E, w.cap, cycles,
+                  timelimit, cutnum);
 }

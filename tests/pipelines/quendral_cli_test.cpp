@@ -281,17 +281,22 @@ TEST(QuendralPipeline, RestraintWeightsFollowStrength)
     EXPECT_EQ(w.cap, 0.0);
 }
 
-TEST(QuendralPipeline, NonZeroTimeLimitIsRefusedBeforeAnythingIsRead)
+TEST(QuendralPipeline, UnwritableRefinedModelIsRefusedBeforeAnythingIsWritten)
 {
+    // The refined model's name is taken by a directory.
     std::string d = maketempdir();
     copyfile(pipelinedata("2drp1_native.pdb"), d + "/start.pdb");
+    ASSERT_EQ(mkdir((d + "/emstart.pdb").c_str(), 0755), 0);
     const std::vector<std::string> before = listdir(d);
     TestingFunc tf;
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    bool done = tf.quendral(d.c_str(), kbdir().c_str(), "start.pdb", "start.pdb", 50, 5, 0.01);
+    bool done = tf.quendral(d.c_str(), kbdir().c_str(), "start.pdb", "start.pdb", 50, 5, 0.01, 10);
     std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
     EXPECT_FALSE(done);
     EXPECT_EQ(splitlines(err).size(), 1u) << err;
+    EXPECT_NE(err.find("emstart.pdb"), std::string::npos) << err;
     EXPECT_EQ(listdir(d), before);
     cleardir(d);
 }
