@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/peerprogram.h"
+
 
 namespace {
 
@@ -112,43 +112,6 @@ tmresult score(BasicFunc& bf, const tmcase& c)
 }
 
 // Full path of an executable on PATH, or "" when there is none.
-std::string findprogram(const char* name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    std::istringstream ss(dirs);
-    std::string dir;
-    while (std::getline(ss, dir, ':')) {
-        std::string f = (dir.empty() ? "." : dir) + "/" + name;
-        if (access(f.c_str(), X_OK) == 0) return f;
-    }
-    return "";
-}
-
-// Runs prog with the two arguments (no shell) and returns its standard output.
-std::string runprogram(const std::string& prog, const std::string& a1, const std::string& a2)
-{
-    int fd[2];
-    if (pipe(fd) != 0) return "";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fd[1], 1);
-        close(fd[0]);
-        close(fd[1]);
-        execl(prog.c_str(), prog.c_str(), a1.c_str(), a2.c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    close(fd[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t k;
-    while ((k = read(fd[0], buf, sizeof buf)) > 0) out.append(buf, k);
-    close(fd[0]);
-    int st;
-    waitpid(pid, &st, 0);
-    return out;
-}
-
 // The fields of tm_expected.txt from TMscore's report (as tm_make_expected.sh).
 bool parsereport(const std::string& text, tmcase* c)
 {

@@ -2,8 +2,6 @@
 // and the restraint matrix from five restraint lists.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 
 #include "chain/ParseSeq.h"
 #include "fragfixture.h"
+#include "support/peerprogram.h"
 
 namespace {
 
@@ -33,42 +32,6 @@ std::vector<rmsdcase> loadexpected()
     rmsdcase c;
     while (in >> c.a >> c.b >> c.common >> c.rmsd) v.push_back(c);
     return v;
-}
-
-std::string findprogram(const char* name)
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream ss(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(ss, dir, ':')) {
-        std::string f = (dir.empty() ? "." : dir) + "/" + name;
-        if (access(f.c_str(), X_OK) == 0) return f;
-    }
-    return "";
-}
-
-// Runs prog with two arguments (no shell); its standard output.
-std::string runprogram(const std::string& prog, const std::string& a1, const std::string& a2)
-{
-    int fd[2];
-    if (pipe(fd) != 0) return "";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fd[1], 1);
-        close(fd[0]);
-        close(fd[1]);
-        execl(prog.c_str(), prog.c_str(), a1.c_str(), a2.c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    close(fd[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t k;
-    while ((k = read(fd[0], buf, sizeof buf)) > 0) out.append(buf, (size_t)k);
-    close(fd[0]);
-    int st;
-    waitpid(pid, &st, 0);
-    return out;
 }
 
 TEST(ModelCompare, RmsdOfCommonResiduesAgreesWithTmscore)
