@@ -10,7 +10,7 @@
 
 #include "core/CommonPara.h"
 #include "core/fileio.h"
-#include "core/outfiles.h"
+#include "core/modelfile.h"
 #include "engine/Quendral.h"
 
 namespace {
@@ -141,22 +141,11 @@ int writemodel(const residueatoms* chain, int n, const int* resnum, const char* 
         return 0;
     }
 
-    // A new file is written under a temporary name and renamed into place, so
-    // a run stopped while writing never leaves a partial model under path.
-    replacefile fresh;
-    fileptr appended;
-    FILE* fp = mode == 0 ? fresh.open(path) : (appended = openfile(path, "a+")).get();
-    if (!fp) {
-        std::printf("cannot write file %s\n", path);
-        return 0;
-    }
-    bool ok = true;
-    auto put = [&ok](int r) {
-        if (r < 0) ok = false;
-    };
-    put(std::fprintf(fp, "MODEL     %4d %4d %10.3f", model, n, energy));
-    for (int t = 0; t < nterms; t++) put(std::fprintf(fp, " %10.4f", terms[t]));
-    put(std::fprintf(fp, "\n"));
+    modelfile out;
+    FILE* fp = out.open(path, mode != 0);
+    if (!fp) return 0;
+    auto put = [&out](int r) { out.put(r); };
+    out.header(model, n, energy, terms, nterms);
     serial = 0;
     for (int i = 0; i < n; i++) {
         const residueatoms& r = chain[i];
@@ -179,17 +168,7 @@ int writemodel(const residueatoms* chain, int n, const int* resnum, const char* 
         }
     }
     if (style == 7 || style == 100 || style == 200) put(std::fprintf(fp, "TER\nENDMDL\n"));
-    if (std::ferror(fp)) ok = false;
-    if (mode == 0) {
-        if (!ok) fresh.discard();
-        else if (!fresh.commit()) ok = false;
-    } else if (std::fclose(appended.release()) != 0) {
-        ok = false;
-    }
-    if (!ok) {
-        std::printf("write error %s\n", path);
-        return 0;
-    }
+    if (!out.finish()) return 0;
     return 1;
 }
 

@@ -11,7 +11,7 @@
 #include "core/BasicFunc.h"
 #include "core/CommonPara.h"
 #include "core/fileio.h"
-#include "core/outfiles.h"
+#include "core/modelfile.h"
 #include "structure/MCSimulation.h"
 
 namespace {
@@ -180,25 +180,12 @@ int writemodel(const point3f* chain, int n, const int* resnum, const char* path,
         return 0;
     }
 
-    // A new file is written under a temporary name and renamed into place, so
-    // a run stopped while writing never leaves a partial model under path.
-    replacefile fresh;
-    fileptr appended;
-    FILE* fp = mode == 0 ? fresh.open(path) : (appended = openfile(path, "a")).get();
-    if (!fp) {
-        std::printf("cannot write file %s\n", path);
-        return 0;
-    }
-    bool ok = true;
-    auto put = [&ok](int r) {
-        if (r < 0) ok = false;
-    };
+    modelfile out;
+    FILE* fp = out.open(path, mode != 0);
+    if (!fp) return 0;
+    auto put = [&out](int r) { out.put(r); };
     BasicFunc bf;
-    if (option != 71) {
-        put(std::fprintf(fp, "MODEL     %4d %4d %10.3f", modelno, n, energy));
-        for (int t = 0; t < nterms; t++) put(std::fprintf(fp, " %10.4f", terms[t]));
-        put(std::fprintf(fp, "\n"));
-    }
+    if (option != 71) out.header(modelno, n, energy, terms, nterms);
     serial = 0;
     for (int k = 1; k <= n; k++) {
         const point3f& p = chain[k - 1];
@@ -242,17 +229,7 @@ int writemodel(const point3f* chain, int n, const int* resnum, const char* path,
         }
     }
     put(std::fprintf(fp, option == 71 ? "TER\n" : "TER\nENDMDL\n"));
-    if (std::ferror(fp)) ok = false;
-    if (mode == 0) {
-        if (!ok) fresh.discard();
-        else if (!fresh.commit()) ok = false;
-    } else if (std::fclose(appended.release()) != 0) {
-        ok = false;
-    }
-    if (!ok) {
-        std::printf("write error %s\n", path);
-        return 0;
-    }
+    if (!out.finish()) return 0;
     return 1;
 }
 
