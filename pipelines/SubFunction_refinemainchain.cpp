@@ -197,10 +197,7 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
     // Components of the last accepted model: zero until a move is accepted.
     std::fill(std::begin(qd->eneacc), std::end(qd->eneacc), 0.0);
 
-    modelread got = readrunmodel(*pdb, inipath, "starting model");
-    if (got == modelread::unreadable)
-        std::fprintf(stderr, "cannot read the starting model %s\n", inipath.c_str());
-    if (got != modelread::ok) return false;
+    if (!readstart(*pdb, inipath)) return false;
     // Every per-residue array of the run is sized from the residues extracted.
     const int L = pdb->numbb;
     ps->pdb2seq(pdb->bb, L);
@@ -224,15 +221,7 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
     if (!fullbackbone) outputs.push_back(rebuiltpath);
     if (!checkoutputs(outputs, {inipath, refpath})) return false;
 
-    // The reference, or the starting model again when it cannot be read.
-    got = readrunmodel(*ref, refpath, "reference model");
-    if (got == modelread::refused) return false;
-    if (got == modelread::unreadable) {
-        std::fprintf(stderr, "reference model %s cannot be read; restraining to the starting model %s\n",
-                     refpath.c_str(), inipath.c_str());
-        ref->loadpdb(inipath.c_str());
-        extractrunchain(*ref, 3);
-    }
+    if (!readreference(*ref, refpath, inipath)) return false;
 
     qd->setinitialarray(L);
     qd->getinitcontact(ref->atoms, ref->bb, ref->numbb, pdb->bb, L, L);

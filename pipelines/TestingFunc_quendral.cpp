@@ -219,10 +219,7 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
                 return false;
             }
 
-    modelread got = readrunmodel(*pdb, inipath, "starting model");
-    if (got == modelread::unreadable)
-        std::fprintf(stderr, "cannot read the starting model %s\n", inipath.c_str());
-    if (got != modelread::ok) return false;
+    if (!readstart(*pdb, inipath)) return false;
     extractrunchain(*pdb, 36);
     // Residues without a CA cannot be placed or scored; they are left out.
     std::vector<boneinfo> residues = residueswithca(*pdb);
@@ -257,14 +254,7 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     if (needmainchain || needsidechains) outputs.push_back(completedpath);
     if (!checkoutputs(outputs, {inipath, refpath})) return false;
 
-    got = readrunmodel(*ref, refpath, "reference model");
-    if (got == modelread::refused) return false;
-    if (got == modelread::unreadable) {
-        std::fprintf(stderr, "reference model %s cannot be read; restraining to the starting model %s\n",
-                     refpath.c_str(), inipath.c_str());
-        ref->loadpdb(inipath.c_str());
-        extractrunchain(*ref, 3);
-    }
+    if (!readreference(*ref, refpath, inipath)) return false;
 
     qd->fsetinitialarray(L);
     qd->getinitcontact(ref->atoms, ref->bb, ref->numbb, residues.data(), L, L);

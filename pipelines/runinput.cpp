@@ -94,3 +94,24 @@ bool checkoutputs(const std::vector<std::string>& outputs, const std::vector<std
     }
     return true;
 }
+
+bool readstart(ParsePDB& pdb, const std::string& inipath)
+{
+    modelread got = readrunmodel(pdb, inipath, "starting model");
+    if (got == modelread::unreadable)
+        std::fprintf(stderr, "cannot read the starting model %s\n", inipath.c_str());
+    return got == modelread::ok;
+}
+
+bool readreference(ParsePDB& ref, const std::string& refpath, const std::string& inipath)
+{
+    modelread got = readrunmodel(ref, refpath, "reference model");
+    if (got == modelread::refused) return false;
+    if (got == modelread::unreadable) {
+        std::fprintf(stderr, "reference model %s cannot be read; restraining to the starting model %s\n",
+                     refpath.c_str(), inipath.c_str());
+        ref.loadpdb(inipath.c_str());
+        extractrunchain(ref, 3);
+    }
+    return true;
+}

@@ -28,6 +28,15 @@ void extractrunchain(ParsePDB& pdb, int type);
 // chains, further models), one line on standard error says how many.
 modelread readrunmodel(ParsePDB& pdb, const std::string& path, const char* role);
 
+// Reads the starting model of a run (as readrunmodel); false, with one line
+// on standard error, when it cannot be read or is refused.
+bool readstart(ParsePDB& pdb, const std::string& inipath);
+
+// Reads the reference model of a run; when it cannot be read, one line on
+// standard error says so and the starting model (inipath) is read in its
+// place. False only when the reference was read and refused.
+bool readreference(ParsePDB& ref, const std::string& refpath, const std::string& inipath);
+
 // Refuses an output that names the same file as an input (compared as files,
 // not as names) or that cannot be written (missing directory, a directory in
 // its place, a directory that cannot be written into).
