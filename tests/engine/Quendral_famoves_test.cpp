@@ -354,12 +354,70 @@ TEST(QuendralFullAtomSweep, SameSeedSameTrajectory)
     EXPECT_EQ(std::memcmp(ends[0].data(), ends[1].data(), ends[0].size() * sizeof(residueatoms)), 0);
 }
 
-// A real chain whose side chains are turned away from the native: a seeded
-// run of the side-chain moves lowers the total strictly and keeps the heavy
-// atoms near the native. The RMSD is printed, not required to fall: under
-// the current energy the native side chains are not its minimum (the run
-// ends below the native's total with a larger RMSD).
-TEST(QuendralFullAtomMoves, SeededSideChainRunLowersTotal)
+namespace {
+
+// Heavy-atom RMSD of two models of one chain after least-squares
+// superposition (moves at residue 0 rebuild the chain in its own frame). The
+// superposition takes its point sets as x, y and z blocks.
+double heavyrmsd(const std::vector<residueatoms>& a, const std::vector<residueatoms>& b)
+{
+    std::vector<double> x, y;
+    for (size_t i = 0; i < a.size(); i++)
+        for (int j = 0; j < aminoheavy[a[i].aaind][0]; j++)
+            for (int k = 0; k < 3; k++) {
+                x.push_back(a[i].pthv()[j][k]);
+                y.push_back(b[i].pthv()[j][k]);
+            }
+    const int m = static_cast<int>(x.size() / 3);
+    std::vector<double> xb(x.size()), yb(y.size());
+    for (int p = 0; p < m; p++)
+        for (int k = 0; k < 3; k++) {
+            xb[static_cast<size_t>(k * m + p)] = x[static_cast<size_t>(3 * p + k)];
+            yb[static_cast<size_t>(k * m + p)] = y[static_cast<size_t>(3 * p + k)];
+        }
+    ParsePDB pdb;
+    double R[9], t[3];
+    return pdb.lsfrmsd(xb.data(), yb.data(), m, R, t);
+}
+
+}  // namespace
+
+// The RMSD helper on a real chain: a model and its rigidly moved copy give 0,
+// and one side chain turned gives the RMSD of its own atoms over all atoms.
+TEST(QuendralFullAtomMoves, HeavyAtomRmsdIsThatOfTheMovedAtoms)
+{
+    std::vector<residueatoms> a = startmodel("eng_d1crj.pdb");
+    std::vector<residueatoms> b = a;
+    for (residueatoms& r : b)
+        for (auto& p : r.atompos) {
+            const float x = p[0], y = p[1];
+            p[0] = y + 7.0f;
+            p[1] = -x - 3.0f;
+            p[2] += 11.0f;
+        }
+    EXPECT_NEAR(heavyrmsd(a, b), 0.0, 1e-3);
+    int total = 0;
+    for (const residueatoms& r : a) total += aminoheavy[r.aaind][0];
+    int i = 0;
+    while (a[static_cast<size_t>(i)].aaind != 11) i++;  // the first ASN
+    std::vector<residueatoms> c = a;
+    Quendral q;
+    c[static_cast<size_t>(i)].dof[0] += 120.0f;
+    if (c[static_cast<size_t>(i)].dof[0] >= 360.0f) c[static_cast<size_t>(i)].dof[0] -= 360.0f;
+    q.addhvinit(&c[static_cast<size_t>(i)]);
+    double sum = 0;
+    for (int j = 0; j < aminoheavy[11][0]; j++)
+        sum += std::pow(fatest::dist(a[static_cast<size_t>(i)].pthv()[j], c[static_cast<size_t>(i)].pthv()[j]), 2);
+    // The superposition can only lower the RMSD of the unmoved frame.
+    const double unmoved = std::sqrt(sum / total);
+    EXPECT_LE(heavyrmsd(a, c), unmoved + 1e-6);
+    EXPECT_GT(heavyrmsd(a, c), 0.9 * unmoved);
+}
+
+// A real chain the statistics never saw, its side chains turned to random
+// chi angles: a seeded run of the side-chain moves lowers the total strictly
+// and brings the heavy atoms back toward the native.
+TEST(QuendralFullAtomMoves, SeededSideChainRunLowersTotalAndRmsd)
 {
     const char* file = "eng_d1crj.pdb";
     std::vector<residueatoms> native = startmodel(file);
@@ -372,38 +430,23 @@ TEST(QuendralFullAtomMoves, SeededSideChainRunLowersTotal)
     SelectStream(1);
     for (residueatoms& r : m) {
         const int aa = r.aaind;
-        for (int c = 0; c < std::min(numdof[aa][0], 4); c++) {
-            float v = r.dof[c] + static_cast<float>(120 * Random() - 60);
-            r.dof[c] = v < 0 ? v + 360 : (v >= 360 ? v - 360 : v);
-        }
+        for (int c = 0; c < std::min(numdof[aa][0], 4); c++) r.dof[c] = static_cast<float>(360 * Random());
         q.addhvinit(&r);
     }
-    // Heavy-atom RMSD after superposition (moves at residue 0 rebuild the
-    // chain in its own frame).
-    auto rmsd = [&](const std::vector<residueatoms>& a) {
-        std::vector<double> x, y;
-        for (int i = 0; i < n; i++)
-            for (int j = 0; j < aminoheavy[a[i].aaind][0]; j++)
-                for (int k = 0; k < 3; k++) {
-                    x.push_back(a[i].pthv()[j][k]);
-                    y.push_back(native[i].pthv()[j][k]);
-                }
-        ParsePDB pdb;
-        double R[9], t[3];
-        return pdb.lsfrmsd(x.data(), y.data(), static_cast<int>(x.size() / 3), R, t);
-    };
-    double e0 = q.fcalcrmsdenergy(m.data(), n, false);
-    double r0 = rmsd(m);
+    const double e0 = q.fcalcrmsdenergy(m.data(), n, false);
+    const double r0 = heavyrmsd(m, native);
     double ecur = e0;
-    for (int step = 0; step < 1500; step++) {
+    PlantSeeds(7);
+    SelectStream(1);
+    for (int step = 0; step < 4000; step++) {
         double enew;
         int acc = step % 2 ? q.fmovementkpr(m.data(), n, ecur, &enew, true)
                            : q.fmovementkai(m.data(), n, ecur, &enew, true);
         if (acc) ecur = enew;
     }
-    double r1 = rmsd(m);
+    const double r1 = heavyrmsd(m, native);
     std::printf("total %.3f -> %.3f, heavy-atom RMSD %.3f -> %.3f A\n", e0, ecur, r0, r1);
     EXPECT_LT(ecur, e0);
-    EXPECT_LT(r1, 2.0);
-    (void)r0;
+    EXPECT_GT(r0, 2.0);
+    EXPECT_LT(r1, r0 - 0.5);
 }
