@@ -450,3 +450,75 @@ TEST(QuendralFullAtomMoves, SeededSideChainRunLowersTotalAndRmsd)
     EXPECT_GT(r0, 2.0);
     EXPECT_LT(r1, r0 - 0.5);
 }
+
+// Chain breaks and cis peptides on a real chain (1EZ4 A, residues 80-160:
+// 99-108 missing, Asn 138 - Pro 139 cis): every full-atom backbone move,
+// forced, and the sweep keep the values that place residue 109 from residue
+// 98 bit for bit, the gap's width, the cis peptide within 30 degrees of 0 and
+// every proline's phi negative.
+TEST(QuendralFullAtomMoves, BackboneMovesKeepTheGapTheCisPeptideAndProlines)
+{
+    const char* file = "brk_1ez4_A.pdb";
+    constexpr int gapat = 19;  // residue 109, the first after the gap
+    constexpr int cisat = 49;  // Pro 139, after the cis peptide bond
+    std::vector<residueatoms> start = startmodel(file);
+    const int n = static_cast<int>(start.size());
+    ASSERT_EQ(n, 71);
+    std::vector<int> resno;
+    for (const fatest::realresidue& r : fatest::loadfullatom(fatest::testdata(file))) resno.push_back(r.resno);
+    ASSERT_EQ(static_cast<int>(resno.size()), n);
+    ASSERT_EQ(resno[gapat], 109);
+    const double gap = fatest::dist(start[gapat - 1].pthv()[2], start[gapat].pthv()[0]);
+    ASSERT_GT(gap, 7.0);
+    const residueatoms read = start[gapat];
+    auto check = [&](const std::vector<residueatoms>& m, const Quendral& q, const char* what, int step) {
+        const residueatoms& r = m[gapat];
+        ASSERT_EQ(std::memcmp(r.tor, read.tor, 2 * sizeof(float)), 0) << what << " step " << step;
+        ASSERT_EQ(r.leng[0], read.leng[0]) << what << " step " << step;
+        ASSERT_EQ(std::memcmp(r.angl, read.angl, 2 * sizeof(float)), 0) << what << " step " << step;
+        ASSERT_NEAR(fatest::dist(m[gapat - 1].pthv()[2], r.pthv()[0]), gap, 1e-3) << what << " step " << step;
+        double w = m[cisat].tor[1] > 180 ? m[cisat].tor[1] - 360 : m[cisat].tor[1];
+        ASSERT_LT(std::fabs(w), 30.0) << what << " step " << step;
+        for (int i : q.prolines) ASSERT_GE(m[i].tor[2], 180.0f) << what << " proline " << i << " step " << step;
+    };
+    for (const movecase& mv : moves) {
+        if (!std::strcmp(mv.name, "kai") || !std::strcmp(mv.name, "kpr") || !std::strcmp(mv.name, "hyd")) continue;
+        SCOPED_TRACE(mv.name);
+        mcengine e(file, n);
+        if (!e.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
+        Quendral& q = *e.q;
+        ASSERT_EQ(q.marklinks(start.data(), n, resno.data()), 1);
+        ASSERT_EQ(q.breaklinks[0], gapat);
+        ASSERT_TRUE(q.iscis(cisat));
+        ASSERT_EQ(q.prolines.size(), 3u);
+        std::vector<residueatoms> m = start;
+        double ecur = q.fcalcrmsdenergy(m.data(), n, false);
+        PlantSeeds(77);
+        SelectStream(4);
+        for (int step = 0; step < 250; step++) {
+            double enew;
+            // Every third step accepts any trial, so that moves at the gap
+            // and at the cis peptide are tried, not only the good ones.
+            if (!(q.*mv.move)(m.data(), n, step % 3 == 0 ? 1e300 : ecur, &enew, true)) continue;
+            ecur = enew;
+            check(m, q, mv.name, step);
+        }
+    }
+    mcengine e(file, n);
+    Quendral& q = *e.q;
+    q.marklinks(start.data(), n, resno.data());
+    std::vector<residueatoms> m = start;
+    double ecur = q.fcalcrmsdenergy(m.data(), n, false);
+    PlantSeeds(78);
+    SelectStream(4);
+    int accepted = 0;
+    for (int step = 0; step < 1000; step++) {
+        double enew;
+        int type;
+        if (!q.fmcfragsweepcom(m.data(), n, ecur, &enew, &type)) continue;
+        ecur = enew;
+        accepted++;
+        check(m, q, "sweep", step);
+    }
+    EXPECT_GT(accepted, 100);
+}
