@@ -481,20 +481,20 @@ TEST(QuendralFullAtomMoves, BackboneMovesKeepTheGapTheCisPeptideAndProlines)
         ASSERT_LT(std::fabs(w), 30.0) << what << " step " << step;
         for (int i : q.prolines) ASSERT_GE(m[i].tor[2], 180.0f) << what << " proline " << i << " step " << step;
     };
+    mcengine e(file, n);
+    if (!e.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
+    Quendral& q = *e.q;
+    ASSERT_EQ(q.marklinks(start.data(), n, resno.data()), 1);
+    ASSERT_EQ(q.breaklinks[0], gapat);
+    ASSERT_TRUE(q.iscis(cisat));
+    ASSERT_EQ(q.prolines.size(), 3u);
+    PlantSeeds(77);
+    SelectStream(4);
     for (const movecase& mv : moves) {
         if (!std::strcmp(mv.name, "kai") || !std::strcmp(mv.name, "kpr") || !std::strcmp(mv.name, "hyd")) continue;
         SCOPED_TRACE(mv.name);
-        mcengine e(file, n);
-        if (!e.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
-        Quendral& q = *e.q;
-        ASSERT_EQ(q.marklinks(start.data(), n, resno.data()), 1);
-        ASSERT_EQ(q.breaklinks[0], gapat);
-        ASSERT_TRUE(q.iscis(cisat));
-        ASSERT_EQ(q.prolines.size(), 3u);
         std::vector<residueatoms> m = start;
         double ecur = q.fcalcrmsdenergy(m.data(), n, false);
-        PlantSeeds(77);
-        SelectStream(4);
         for (int step = 0; step < 250; step++) {
             double enew;
             // Every third step accepts any trial, so that moves at the gap
@@ -504,9 +504,6 @@ TEST(QuendralFullAtomMoves, BackboneMovesKeepTheGapTheCisPeptideAndProlines)
             check(m, q, mv.name, step);
         }
     }
-    mcengine e(file, n);
-    Quendral& q = *e.q;
-    q.marklinks(start.data(), n, resno.data());
     std::vector<residueatoms> m = start;
     double ecur = q.fcalcrmsdenergy(m.data(), n, false);
     PlantSeeds(78);
