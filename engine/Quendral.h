@@ -298,6 +298,11 @@ public:
     // gives up); else restores the exact input values across the breaks, so
     // that rounding never drifts.
     bool keeplinks(const point3f* model, int n);
+    // The full-atom forms: links of a measured full-atom model by the
+    // peptide rule (N and C in heavy slots 0 and 2), and the same test on
+    // the full-atom trial (trialfa).
+    int marklinks(const residueatoms* model, int n, const int* resno);
+    bool keeplinks(const residueatoms* model, int n);
     // The link kinds when they cover residue i (the repair reads residues up
     // to i), else null: a model the links were not sized for has none.
     const unsigned char* linksof(int i) const {

@@ -56,6 +56,7 @@ int Quendral::fmovementphi(residueatoms* model, int n, double ecur, double* enew
     fbegintrial(model, n);
     int b = bf.findpos2(table, 0, 359, Random());
     trialfa[static_cast<size_t>(i)].tor[2] = wrapdegrees(b + 0.5);
+    if (!keeplinks(model, n)) return giveup(msphi);
     frebuildfrom(n, i, "phi");
     return fendtrial(model, n, ecur, enew, msphi, incremental);
 }
@@ -72,6 +73,7 @@ int Quendral::fmovementpsi(residueatoms* model, int n, double ecur, double* enew
     int b = bf.findpos2(table, 0, 359, Random());
     // psi of residue i is the first torsion of residue i+1.
     trialfa[static_cast<size_t>(i) + 1].tor[0] = wrapdegrees(b + 0.5);
+    if (!keeplinks(model, n)) return giveup(mspsi);
     frebuildfrom(n, i + 1, "psi");
     return fendtrial(model, n, ecur, enew, mspsi, incremental);
 }
@@ -91,6 +93,7 @@ int Quendral::fmovementtor(residueatoms* model, int n, double ecur, double* enew
     if (x > torcells - 1) x = torcells - 1;
     trialfa[static_cast<size_t>(i)].tor[2] = static_cast<float>(x / 360 + 0.5);
     trialfa[static_cast<size_t>(i) + 1].tor[0] = static_cast<float>(x % 360 + 0.5);
+    if (!keeplinks(model, n)) return giveup(mstor);
     frebuildfrom(n, i, "tor");
     return fendtrial(model, n, ecur, enew, mstor, incremental);
 }
@@ -108,6 +111,7 @@ int Quendral::fmovementome(residueatoms* model, int n, double ecur, double* enew
     // Omega stays near trans, or near 0 for a cis peptide of the input.
     if (iscis(i) ? (w > 10 && w < 350) : (w < 170 || w > 190)) return giveup(msome);
     trialfa[static_cast<size_t>(i)].tor[1] = w;
+    if (!keeplinks(model, n)) return giveup(msome);
     frebuildfrom(n, i, "ome");
     return fendtrial(model, n, ecur, enew, msome, incremental);
 }
@@ -128,6 +132,7 @@ int Quendral::fmovementlen(residueatoms* model, int n, double ecur, double* enew
     fbegintrial(model, n);
     trialfa[static_cast<size_t>(i)].leng[k] =
         static_cast<float>(falenwin[k][0] + (2 * Random() - 1) * falenwin[k][1]);
+    if (!keeplinks(model, n)) return giveup(idx);
     frebuildfrom(n, i, "len");
     return fendtrial(model, n, ecur, enew, idx, incremental);
 }
@@ -145,6 +150,7 @@ int Quendral::fmovementang(residueatoms* model, int n, double ecur, double* enew
     fbegintrial(model, n);
     trialfa[static_cast<size_t>(i)].angl[k] =
         static_cast<float>(faangwin[k][0] + (2 * Random() - 1) * faangwin[k][1]);
+    if (!keeplinks(model, n)) return giveup(idx);
     frebuildfrom(n, i, "ang");
     return fendtrial(model, n, ecur, enew, idx, incremental);
 }
@@ -198,6 +204,8 @@ int Quendral::fmovementanc(residueatoms* model, int n, double ecur, double* enew
                  static_cast<float>(ca2ncbins[11][ba][bb][bc] * pi / 180.0), ca2ncbins[7][ba][bb][bc],
                  ca2ncbins[9][ba][bb][bc], &n2[0], &n2[1], &n2[2]);
     ps.str2torp(t, n, s + 1, s + 3);
+    // A peptide bond across a break is never placed from the CA trace.
+    if (!keeplinks(model, n)) return giveup(fmsanc);
     ps.tor2strp2p2(t, n, s + 1, s + 2);
     addhvinit(&t[s + 1]);
     addhvinit(&t[s + 2]);

@@ -124,6 +124,7 @@ int Quendral::fmovementrot(residueatoms* model, int n, double ecur, double* enew
     const int e = std::min(end + 2, n - 1);
     ps.str2torp(t, n, start - 1, e);
     if (!nearideal(t[start - 1].angl[2]) || !nearideal(t[end + 1].angl[2])) return giveup(msrot);
+    if (!keeplinks(model, n)) return giveup(msrot);
     ps.tor2strp2p2(t, n, start - 1, e);
     for (int k = start - 1; k <= end + 1; k++) addhvinit(&t[k]);
     return fendtrial(model, n, ecur, enew, msrot, incremental);
@@ -180,6 +181,7 @@ int Quendral::fcloseseams(residueatoms* model, int n, double ecur, double* enew,
     if (!mcfragsweepLMP2(t, n, start - 2, start + 2) || !mcfragsweepLMP2(t, n, end - 1, end + 3))
         return giveup(mssft);
     fremeasure(n, start - 2, std::min(end + 3, n - 1));
+    if (!keeplinks(model, n)) return giveup(mssft);
     return fendtrial(model, n, ecur, enew, mssft, incremental);
 }
 
@@ -248,6 +250,7 @@ int Quendral::fmovementlmp(residueatoms* model, int n, double ecur, double* enew
     }
     if (!repairwindow(t, start, end, std::min(200 * count, 1000))) return giveup(mslmp);
     fremeasure(n, start, end);
+    if (!keeplinks(model, n)) return giveup(mslmp);
     return fendtrial(model, n, ecur, enew, mslmp, incremental);
 }
 
@@ -268,5 +271,6 @@ int Quendral::fmovementpos(residueatoms* model, int n, double ecur, double* enew
     residueatoms* t = trialfa.data();
     addvector(t[p].pthv()[atom], bf.ranv(0.2));
     fremeasure(n, std::max(p - 1, 0), std::min(p + 1, n - 1));
+    if (!keeplinks(model, n)) return giveup(fmspos);
     return fendtrial(model, n, ecur, enew, fmspos, incremental);
 }

@@ -314,6 +314,9 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     // Internal coordinates from the model, then the model rebuilt from them.
     qd->calcdof(mp, L);
     ps->str2tor(mp, L);
+    // Chain breaks, cis peptides and the prolines' phi of the input stay as
+    // they are, in the energy's bond terms and under every move.
+    qd->marklinks(mp, L, resnum.data());
     ps->tor2strp2(mp, L, 0);
     qd->tor2strsgful(mp, L, 0, L - 1);
 

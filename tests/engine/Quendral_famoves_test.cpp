@@ -354,12 +354,70 @@ TEST(QuendralFullAtomSweep, SameSeedSameTrajectory)
     EXPECT_EQ(std::memcmp(ends[0].data(), ends[1].data(), ends[0].size() * sizeof(residueatoms)), 0);
 }
 
-// A real chain whose side chains are turned away from the native: a seeded
-// run of the side-chain moves lowers the total strictly and keeps the heavy
-// atoms near the native. The RMSD is printed, not required to fall: under
-// the current energy the native side chains are not its minimum (the run
-// ends below the native's total with a larger RMSD).
-TEST(QuendralFullAtomMoves, SeededSideChainRunLowersTotal)
+namespace {
+
+// Heavy-atom RMSD of two models of one chain after least-squares
+// superposition (moves at residue 0 rebuild the chain in its own frame). The
+// superposition takes its point sets as x, y and z blocks.
+double heavyrmsd(const std::vector<residueatoms>& a, const std::vector<residueatoms>& b)
+{
+    std::vector<double> x, y;
+    for (size_t i = 0; i < a.size(); i++)
+        for (int j = 0; j < aminoheavy[a[i].aaind][0]; j++)
+            for (int k = 0; k < 3; k++) {
+                x.push_back(a[i].pthv()[j][k]);
+                y.push_back(b[i].pthv()[j][k]);
+            }
+    const int m = static_cast<int>(x.size() / 3);
+    std::vector<double> xb(x.size()), yb(y.size());
+    for (int p = 0; p < m; p++)
+        for (int k = 0; k < 3; k++) {
+            xb[static_cast<size_t>(k * m + p)] = x[static_cast<size_t>(3 * p + k)];
+            yb[static_cast<size_t>(k * m + p)] = y[static_cast<size_t>(3 * p + k)];
+        }
+    ParsePDB pdb;
+    double R[9], t[3];
+    return pdb.lsfrmsd(xb.data(), yb.data(), m, R, t);
+}
+
+}  // namespace
+
+// The RMSD helper on a real chain: a model and its rigidly moved copy give 0,
+// and one side chain turned gives the RMSD of its own atoms over all atoms.
+TEST(QuendralFullAtomMoves, HeavyAtomRmsdIsThatOfTheMovedAtoms)
+{
+    std::vector<residueatoms> a = startmodel("eng_d1crj.pdb");
+    std::vector<residueatoms> b = a;
+    for (residueatoms& r : b)
+        for (auto& p : r.atompos) {
+            const float x = p[0], y = p[1];
+            p[0] = y + 7.0f;
+            p[1] = -x - 3.0f;
+            p[2] += 11.0f;
+        }
+    EXPECT_NEAR(heavyrmsd(a, b), 0.0, 1e-3);
+    int total = 0;
+    for (const residueatoms& r : a) total += aminoheavy[r.aaind][0];
+    int i = 0;
+    while (a[static_cast<size_t>(i)].aaind != 11) i++;  // the first ASN
+    std::vector<residueatoms> c = a;
+    Quendral q;
+    c[static_cast<size_t>(i)].dof[0] += 120.0f;
+    if (c[static_cast<size_t>(i)].dof[0] >= 360.0f) c[static_cast<size_t>(i)].dof[0] -= 360.0f;
+    q.addhvinit(&c[static_cast<size_t>(i)]);
+    double sum = 0;
+    for (int j = 0; j < aminoheavy[11][0]; j++)
+        sum += std::pow(fatest::dist(a[static_cast<size_t>(i)].pthv()[j], c[static_cast<size_t>(i)].pthv()[j]), 2);
+    // The superposition can only lower the RMSD of the unmoved frame.
+    const double unmoved = std::sqrt(sum / total);
+    EXPECT_LE(heavyrmsd(a, c), unmoved + 1e-6);
+    EXPECT_GT(heavyrmsd(a, c), 0.9 * unmoved);
+}
+
+// A real chain the statistics never saw, its side chains turned to random
+// chi angles: a seeded run of the side-chain moves lowers the total strictly
+// and brings the heavy atoms back toward the native.
+TEST(QuendralFullAtomMoves, SeededSideChainRunLowersTotalAndRmsd)
 {
     const char* file = "eng_d1crj.pdb";
     std::vector<residueatoms> native = startmodel(file);
@@ -372,38 +430,92 @@ TEST(QuendralFullAtomMoves, SeededSideChainRunLowersTotal)
     SelectStream(1);
     for (residueatoms& r : m) {
         const int aa = r.aaind;
-        for (int c = 0; c < std::min(numdof[aa][0], 4); c++) {
-            float v = r.dof[c] + static_cast<float>(120 * Random() - 60);
-            r.dof[c] = v < 0 ? v + 360 : (v >= 360 ? v - 360 : v);
-        }
+        for (int c = 0; c < std::min(numdof[aa][0], 4); c++) r.dof[c] = static_cast<float>(360 * Random());
         q.addhvinit(&r);
     }
-    // Heavy-atom RMSD after superposition (moves at residue 0 rebuild the
-    // chain in its own frame).
-    auto rmsd = [&](const std::vector<residueatoms>& a) {
-        std::vector<double> x, y;
-        for (int i = 0; i < n; i++)
-            for (int j = 0; j < aminoheavy[a[i].aaind][0]; j++)
-                for (int k = 0; k < 3; k++) {
-                    x.push_back(a[i].pthv()[j][k]);
-                    y.push_back(native[i].pthv()[j][k]);
-                }
-        ParsePDB pdb;
-        double R[9], t[3];
-        return pdb.lsfrmsd(x.data(), y.data(), static_cast<int>(x.size() / 3), R, t);
-    };
-    double e0 = q.fcalcrmsdenergy(m.data(), n, false);
-    double r0 = rmsd(m);
+    const double e0 = q.fcalcrmsdenergy(m.data(), n, false);
+    const double r0 = heavyrmsd(m, native);
     double ecur = e0;
-    for (int step = 0; step < 1500; step++) {
+    PlantSeeds(7);
+    SelectStream(1);
+    for (int step = 0; step < 4000; step++) {
         double enew;
         int acc = step % 2 ? q.fmovementkpr(m.data(), n, ecur, &enew, true)
                            : q.fmovementkai(m.data(), n, ecur, &enew, true);
         if (acc) ecur = enew;
     }
-    double r1 = rmsd(m);
+    const double r1 = heavyrmsd(m, native);
     std::printf("total %.3f -> %.3f, heavy-atom RMSD %.3f -> %.3f A\n", e0, ecur, r0, r1);
     EXPECT_LT(ecur, e0);
-    EXPECT_LT(r1, 2.0);
-    (void)r0;
+    EXPECT_GT(r0, 2.0);
+    EXPECT_LT(r1, r0 - 0.5);
+}
+
+// Chain breaks and cis peptides on a real chain (1EZ4 A, residues 80-160:
+// 99-108 missing, Asn 138 - Pro 139 cis): every full-atom backbone move,
+// forced, and the sweep keep the values that place residue 109 from residue
+// 98 bit for bit, the gap's width, the cis peptide within 30 degrees of 0 and
+// every proline's phi negative.
+TEST(QuendralFullAtomMoves, BackboneMovesKeepTheGapTheCisPeptideAndProlines)
+{
+    const char* file = "brk_1ez4_A.pdb";
+    constexpr int gapat = 19;  // residue 109, the first after the gap
+    constexpr int cisat = 49;  // Pro 139, after the cis peptide bond
+    std::vector<residueatoms> start = startmodel(file);
+    const int n = static_cast<int>(start.size());
+    ASSERT_EQ(n, 71);
+    std::vector<int> resno;
+    for (const fatest::realresidue& r : fatest::loadfullatom(fatest::testdata(file))) resno.push_back(r.resno);
+    ASSERT_EQ(static_cast<int>(resno.size()), n);
+    ASSERT_EQ(resno[gapat], 109);
+    const double gap = fatest::dist(start[gapat - 1].pthv()[2], start[gapat].pthv()[0]);
+    ASSERT_GT(gap, 7.0);
+    const residueatoms read = start[gapat];
+    auto check = [&](const std::vector<residueatoms>& m, const Quendral& q, const char* what, int step) {
+        const residueatoms& r = m[gapat];
+        ASSERT_EQ(std::memcmp(r.tor, read.tor, 2 * sizeof(float)), 0) << what << " step " << step;
+        ASSERT_EQ(r.leng[0], read.leng[0]) << what << " step " << step;
+        ASSERT_EQ(std::memcmp(r.angl, read.angl, 2 * sizeof(float)), 0) << what << " step " << step;
+        ASSERT_NEAR(fatest::dist(m[gapat - 1].pthv()[2], r.pthv()[0]), gap, 1e-3) << what << " step " << step;
+        double w = m[cisat].tor[1] > 180 ? m[cisat].tor[1] - 360 : m[cisat].tor[1];
+        ASSERT_LT(std::fabs(w), 30.0) << what << " step " << step;
+        for (int i : q.prolines) ASSERT_GE(m[i].tor[2], 180.0f) << what << " proline " << i << " step " << step;
+    };
+    mcengine e(file, n);
+    if (!e.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
+    Quendral& q = *e.q;
+    ASSERT_EQ(q.marklinks(start.data(), n, resno.data()), 1);
+    ASSERT_EQ(q.breaklinks[0], gapat);
+    ASSERT_TRUE(q.iscis(cisat));
+    ASSERT_EQ(q.prolines.size(), 3u);
+    PlantSeeds(77);
+    SelectStream(4);
+    for (const movecase& mv : moves) {
+        if (!std::strcmp(mv.name, "kai") || !std::strcmp(mv.name, "kpr") || !std::strcmp(mv.name, "hyd")) continue;
+        SCOPED_TRACE(mv.name);
+        std::vector<residueatoms> m = start;
+        double ecur = q.fcalcrmsdenergy(m.data(), n, false);
+        for (int step = 0; step < 250; step++) {
+            double enew;
+            // Every third step accepts any trial, so that moves at the gap
+            // and at the cis peptide are tried, not only the good ones.
+            if (!(q.*mv.move)(m.data(), n, step % 3 == 0 ? 1e300 : ecur, &enew, true)) continue;
+            ecur = enew;
+            check(m, q, mv.name, step);
+        }
+    }
+    std::vector<residueatoms> m = start;
+    double ecur = q.fcalcrmsdenergy(m.data(), n, false);
+    PlantSeeds(78);
+    SelectStream(4);
+    int accepted = 0;
+    for (int step = 0; step < 1000; step++) {
+        double enew;
+        int type;
+        if (!q.fmcfragsweepcom(m.data(), n, ecur, &enew, &type)) continue;
+        ecur = enew;
+        accepted++;
+        check(m, q, "sweep", step);
+    }
+    EXPECT_GT(accepted, 100);
 }

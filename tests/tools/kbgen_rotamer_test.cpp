@@ -168,6 +168,24 @@ TEST(SidechainLibrary, ChiTablesAreFiniteAndSharedByBothFiles)
     for (int k = 0; k < 21 * 36 * 36; k++) ASSERT_TRUE(std::isfinite(joint[k]) && joint[k] > 0.0f) << k;
 }
 
+// Every chi of every type comes from the statistics: its per-degree
+// distribution has peaks (the broadest, carboxylate and amide ends, still
+// rise to twice the flat value). A type measured without chi would leave a
+// flat row (1/360 everywhere), and the rotamer term would then never tell its
+// native side chains from any other.
+TEST(SidechainLibrary, EveryChiHasStatistics)
+{
+    std::vector<char> dof = readall(kbfile("bnprobdof"));
+    ASSERT_EQ(dof.size(), 768000u);
+    const float* prob = reinterpret_cast<const float*>(dof.data());
+    for (int aa = 0; aa < 20; aa++)
+        for (int k = 0; k < numdof[aa][0]; k++) {
+            const float* row = prob + (aa * 8 + k) * 400;
+            const float peak = *std::max_element(row, row + 360);
+            EXPECT_GT(peak, 1.5f / 360.0f) << "type " << aa << " chi " << k + 1;
+        }
+}
+
 TEST(SidechainLibrary, PairTablesMatchDataDatAndContactDistances)
 {
     const std::vector<char>& lib = liballf();
