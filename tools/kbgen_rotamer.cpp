@@ -22,10 +22,13 @@
 // frequencies of the type as a prior of a quarter residue) act as a prior of
 // a tenth of a residue on the narrow estimate; the bins given chi1 hold the
 // backbone-independent frequencies as a prior of half a residue. The kernel
-// widths and prior weights are those of the best held-out likelihood of the
-// chi1 bin on the statistics themselves, each protein family held out in
-// turn. Mean chi, secondary-structure weights and
-// burial are kernel means pulled toward the rotamer's overall means. A
+// widths and prior weights come from the held-out likelihood of the chi1 bin
+// on the statistics themselves, each protein family held out in turn
+// (tools/rotamer_kernel_cv.py): the surface is flat near its top, and these
+// values lie within 0.001 of the best mean log-likelihood (-0.705) while the
+// wide kernel stays the one of the other bins. Mean chi, secondary-structure
+// weights and burial are kernel means pulled toward the rotamer's overall
+// means. A
 // rotamer with no weight nearby keeps a floor probability, and one never seen
 // at all the canonical chi values of its bins. probsc is the probability
 // times kprobscscale and enesc = -ln of the probability.
