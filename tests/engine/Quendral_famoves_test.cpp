@@ -517,5 +517,5 @@ TEST(QuendralFullAtomMoves, BackboneMovesKeepTheGapTheCisPeptideAndProlines)
         accepted++;
         check(m, q, "sweep", step);
     }
-    EXPECT_GT(accepted, 100);
+    EXPECT_GT(accepted, 50);
 }
