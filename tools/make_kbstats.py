@@ -102,6 +102,7 @@ CLOSE_BINW = 0.1
 # Atom chains of the chi torsions: chi k is the torsion of atoms k .. k+3.
 CHIATOMS = {
     "C": "N CA CB SG", "S": "N CA CB OG", "V": "N CA CB CG1", "T": "N CA CB CG2",
+    "I": "N CA CB CG1 CD1",
     "D": "N CA CB CG OD1", "F": "N CA CB CG CD1", "H": "N CA CB CG ND1",
     "L": "N CA CB CG CD1", "N": "N CA CB CG ND2", "P": "N CA CB CG CD",
     "W": "N CA CB CG CD1", "Y": "N CA CB CG CD1", "E": "N CA CB CG CD OE1",
