@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <cstdio>
+#include <set>
+#include <sstream>
+#include <utility>
 
 #include "packtest.h"
 #include "sidechain/ExcuteFunc.h"
 #include "structure/structtesthelp.h"
+#include "support/peerprogram.h"
 
 namespace {
 
@@ -41,27 +44,64 @@ std::vector<std::pair<int, int>> disulfides(const std::vector<sctest::realresidu
     return out;
 }
 
+// The clash program of the king-probe package (installed as probe or
+// king-probe); "" when neither is there.
+std::string probeprogram()
+{
+    std::string p = findprogram("probe");
+    return p.empty() ? findprogram("king-probe") : p;
+}
+
+// Clashes by probe between side chains and everything else of a heavy-atom
+// model written by our writer: atom pairs whose van der Waals shells overlap
+// by 0.4 A or more ("bo" contacts of its raw output, hydrogens implicit),
+// each unordered pair once; main chain against main chain left out. -1 when
+// the model cannot be written.
+int probeclashes(const std::string& prog, const std::vector<residueatoms>& m, const std::string& path)
+{
+    ExcuteFunc ef;
+    if (!ef.writemodel(m.data(), (int)m.size(), path.c_str())) return -1;
+    std::string out = runprogram({prog, "-quiet", "-u", "-condense", "-self", "-implicit", "all", path});
+    std::set<std::pair<std::string, std::string>> pairs;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::istringstream ls(line);
+        std::string x;
+        while (std::getline(ls, x, ':')) f.push_back(x);
+        if (f.size() < 5 || f[2] != "bo") continue;
+        pairs.insert(f[3] < f[4] ? std::make_pair(f[3], f[4]) : std::make_pair(f[4], f[3]));
+    }
+    return (int)pairs.size();
+}
+
 // Per chain: chi1 and chi1+2 agreement with the native side chains (40
 // degrees, two-fold symmetric torsions modulo 180), clashes of the packed
 // model against those of the library's most probable rotamers on the same
-// main chain, and native disulfides bonded again (SG-SG below 2.5 A; the
-// library's three cysteine rotamers bring only some of them within reach of
-// the narrow disulfide term). The figures are printed;
-// the bounds sit a little under what the current library reaches, so that a
-// fault in the packing (which drops them by tens of percent) shows.
+// main chain (our 2.5 A count, and probe's when it is installed), and
+// native disulfides bonded again (SG-SG below 2.5 A; with three cysteine
+// rotamers per cell no pair of library records comes within the 0.04 A-wide
+// disulfide term of the ideal bridge, so only some come back, by their
+// contacts). The figures are printed; the bounds sit a little under what
+// the current library reaches, so that a fault in the packing or a lost
+// statistic (which drop them by several percent) shows.
 TEST(ExcuteFuncQuality, PackedChainsAgainstNative)
 {
     PACKTEST_NEEDS_LIBRARY();
     Vostrim* v = packtest::library();
     structtest::scratchdir d;
+    const std::string probe = probeprogram();
     struct {
         const char* name;
         double chi1, chi12;   // lower bounds
     } chains[] = {
-        {"eng_d1crj.pdb", 0.72, 0.55},
-        {"eng_1gv0_A.pdb", 0.72, 0.55},
-        {"1taw_A.pdb", 0.80, 0.72},
-        {"pipelines/1a5z_native.pdb", 0.72, 0.53},
+        {"eng_d1crj.pdb", 0.74, 0.56},
+        {"eng_1gv0_A.pdb", 0.75, 0.61},
+        {"1taw_A.pdb", 0.85, 0.78},
+        {"pipelines/1a5z_native.pdb", 0.73, 0.57},
+        {"3p7m_D.pdb", 0.82, 0.72},
+        {"pipelines/d1cih_native.pdb", 0.78, 0.57},
         // A zinc finger without its zinc: the cysteines and histidines
         // point at an ion that is not there; clashes only.
         {"1ard.pdb", 0.0, 0.0},
@@ -89,6 +129,13 @@ TEST(ExcuteFuncQuality, PackedChainsAgainstNative)
                     "chi1 %.3f chi1+2 %.3f clashes %d; native clashes %d; disulfides bonded %d/%d\n",
                     ch.name, m.size(), q.chi1(), q.ok1, q.n1, q.chi12(), q.ok12, q.n12, clash, qb.chi1(),
                     qb.chi12(), clashbase, packtest::clashes(sctest::records(c)), ssback, ss);
+        if (!probe.empty()) {
+            int pm = probeclashes(probe, m, d.file("packed.pdb"));
+            int pb = probeclashes(probe, base, d.file("base.pdb"));
+            int pn = probeclashes(probe, sctest::records(c), d.file("native.pdb"));
+            std::printf("%s: probe clashes packed %d, most probable rotamer %d, native %d\n", ch.name, pm, pb, pn);
+            EXPECT_LT(pm, pb) << ch.name;
+        }
         EXPECT_GE(q.chi1(), ch.chi1) << ch.name;
         EXPECT_GE(q.chi12(), ch.chi12) << ch.name;
         EXPECT_LT(clash, clashbase) << ch.name;
