@@ -16,13 +16,22 @@
 // the 5-degree (phi, psi) cells around its own through a periodic Gaussian,
 // so that sparse cells borrow from their neighbours. A rotamer's probability
 // is p(chi1 bin) p(other bins | chi1 bin): the chi1 bin, which depends most on
-// the backbone and has the most data, under a kernel of 7.5 degrees, the rest
-// under one of 20 degrees; the backbone-independent frequencies of the type
-// act as a prior of half a residue. Mean chi, secondary-structure weights and
+// the backbone and has the most data, under a kernel of 10 degrees, the rest
+// under one of 20 degrees. Sparse cells borrow in two steps: the chi1 bin
+// frequencies of the wide kernel (which hold the backbone-independent
+// frequencies of the type as a prior of a quarter residue) act as a prior of
+// a tenth of a residue on the narrow estimate; the bins given chi1 hold the
+// backbone-independent frequencies as a prior of half a residue. The kernel
+// widths and prior weights are those of the best held-out likelihood of the
+// chi1 bin on the statistics themselves, each protein family held out in
+// turn. Mean chi, secondary-structure weights and
 // burial are kernel means pulled toward the rotamer's overall means. A
 // rotamer with no weight nearby keeps a floor probability, and one never seen
 // at all the canonical chi values of its bins. probsc is the probability
 // times kprobscscale and enesc = -ln of the probability.
+//
+// Residues of the side-chain statistics (st.scextra) count here beside those
+// of the main statistics.
 
 #include "tools/kbmodel.h"
 
@@ -38,9 +47,11 @@ namespace kbgen {
 namespace {
 
 constexpr int kcells = 72;             // 5-degree phi and psi bins
-constexpr double ksigmachi1 = 1.5;     // kernel of the chi1 bin, in 5-degree bins
-constexpr double ksigmacell = 4.0;     // kernel of the other chi given chi1, in 5-degree bins
-constexpr double kprior = 0.5;         // weight of the backbone-independent prior
+constexpr double ksigmachi1 = 2.0;     // kernel of the chi1 bin, in 5-degree bins
+constexpr double ksigmacell = 4.0;     // wide kernel: other chi given chi1, chi1 prior; 5-degree bins
+constexpr double kprior1 = 0.1;        // weight of the wide kernel's chi1 frequencies on the narrow one
+constexpr double kpriorwide = 0.25;    // weight of the backbone-independent chi1 frequencies, wide kernel
+constexpr double kprior = 0.5;         // weight of the backbone-independent prior of the bins given chi1
 constexpr double kchiprior = 1.0;      // weight of a rotamer's overall mean chi
 constexpr double kfloor = 1e-4;        // least probability of a rotamer in a cell
 constexpr int kdofrows = 160;          // rows aa x 8 + k
@@ -148,12 +159,12 @@ void addsums(double* s, int aa, const kbresidue& r)
 }
 
 // The library records of one type: [72][72][numaa].
-std::vector<ttdoflist> librarytype(const kbstats& st, int aa)
+std::vector<ttdoflist> librarytype(const std::vector<kbresidue>& res, int aa)
 {
     const int nrot = numaa[aa], m = binnedchi(aa), nc = kcells * kcells;
     std::vector<rotamerstats> rs(static_cast<size_t>(nrot));
     double typetotal[ksums] = {};
-    for (const kbresidue& r : st.res) {
+    for (const kbresidue& r : res) {
         if (r.aa != aa || r.phi > 360 || r.psi > 360) continue;
         int rot = rotamerof(r);
         if (rot < 0) continue;
@@ -188,9 +199,13 @@ std::vector<ttdoflist> librarytype(const kbstats& st, int aa)
     std::vector<double> p(static_cast<size_t>(nrot));
     for (int c = 0; c < nc; c++) {
         // p(rotamer) = p(chi1 bin) p(rest | chi1 bin): the chi1 bin under the
-        // narrow kernel, the rest under the wide one.
-        double w1 = 0;
-        for (int r = 0; r < nrot; r++) w1 += rs[r].narrow.empty() ? 0.0 : rs[r].narrow[c];
+        // narrow kernel with the wide kernel's chi1 frequencies as prior, the
+        // rest under the wide one.
+        double w1 = 0, wall = 0;
+        for (int r = 0; r < nrot; r++) {
+            w1 += rs[r].narrow.empty() ? 0.0 : rs[r].narrow[c];
+            wall += rs[r].grid.empty() ? 0.0 : rs[r].grid[0][c];
+        }
         double sum = 0;
         for (int b = 0; b < nb1; b++) {
             double n1 = 0, wide = 0, f1 = 0;
@@ -199,7 +214,8 @@ std::vector<ttdoflist> librarytype(const kbstats& st, int aa)
                 wide += rs[r].grid.empty() ? 0.0 : rs[r].grid[0][c];
                 f1 += freq[r];
             }
-            double p1 = (n1 + kprior * f1) / (w1 + kprior);
+            double pwide = (wide + kpriorwide * f1) / (wall + kpriorwide);
+            double p1 = (n1 + kprior1 * pwide) / (w1 + kprior1);
             for (int r = b * per1; r < (b + 1) * per1; r++) {
                 double wr = rs[r].grid.empty() ? 0.0 : rs[r].grid[0][c];
                 double p2 = (wr + kprior * freq[r] / f1) / (wide + kprior);
@@ -242,11 +258,11 @@ std::vector<ttdoflist> librarytype(const kbstats& st, int aa)
 // Per-degree chi distribution of one type and chi: smoothed histogram of the
 // whole degrees, mirrored for a two-fold symmetric chi, with a floor so that
 // every degree keeps a finite energy; sums to 1 over 0..359.
-std::vector<double> chidistribution(const kbstats& st, int aa, int k)
+std::vector<double> chidistribution(const std::vector<kbresidue>& res, int aa, int k)
 {
     std::vector<double> h(360, 0.0);
     double n = 0;
-    for (const kbresidue& r : st.res) {
+    for (const kbresidue& r : res) {
         if (r.aa != aa || r.chi[k] > 360) continue;
         int d = static_cast<int>(r.chi[k]) % 360;
         if (symmetric(aa, k)) {
@@ -281,11 +297,11 @@ void dofrows(const std::vector<double>& p, float* prob, float* ene, float* cum)
 
 // Joint table of chi k-1 (row) and chi k (column) in 10-degree bins, as the
 // energy -ln p(chi k | chi k-1), smoothed over one bin.
-std::vector<float> jointtable(const kbstats& st, int aa, int k)
+std::vector<float> jointtable(const std::vector<kbresidue>& res, int aa, int k)
 {
     const int n = 36;
     std::vector<double> h(n * n, 0.0);
-    for (const kbresidue& r : st.res) {
+    for (const kbresidue& r : res) {
         if (r.aa != aa || r.chi[k - 1] > 360 || r.chi[k] > 360) continue;
         int x = static_cast<int>(r.chi[k - 1]) / 10 % n, y = static_cast<int>(r.chi[k]) / 10 % n;
         double w = (symmetric(aa, k - 1) ? 0.5 : 1.0) * (symmetric(aa, k) ? 0.5 : 1.0);
@@ -344,6 +360,11 @@ std::vector<float> contactdistances(const kbstats& st)
 
 bool writerotamers(const kbstats& st, const std::string& dir)
 {
+    // Residues of the chi statistics: the main statistics, then the
+    // side-chain-only ones.
+    std::vector<kbresidue> scres(st.res);
+    scres.insert(scres.end(), st.scextra.begin(), st.scextra.end());
+
     // Per-degree chi tables, shared by both files (block 5 of rotamerliballf
     // is the energy block of bnprobdof).
     const size_t rowlen = kdofcols;
@@ -352,7 +373,7 @@ bool writerotamers(const kbstats& st, const std::string& dir)
     for (int aa = 0; aa < 20; aa++)
         for (int k = 0; k < 8; k++) {
             size_t row = static_cast<size_t>(aa * 8 + k) * rowlen;
-            std::vector<double> p = k < numdof[aa][0] ? chidistribution(st, aa, k) : uniform;
+            std::vector<double> p = k < numdof[aa][0] ? chidistribution(scres, aa, k) : uniform;
             dofrows(p, &prob[row], &ene[row], &cum[row]);
         }
     {
@@ -385,7 +406,7 @@ bool writerotamers(const kbstats& st, const std::string& dir)
     for (int aa = 0; aa < 20; aa++)
         for (int k = 1; k < sgline[aa][0]; k++) {
             if (k == 4) continue;
-            std::vector<float> t = jointtable(st, aa, k);
+            std::vector<float> t = jointtable(scres, aa, k);
             w.write(t.data(), t.size() * sizeof(float));
         }
     // Block 5: per-degree chi energies.
@@ -399,7 +420,7 @@ bool writerotamers(const kbstats& st, const std::string& dir)
             std::printf("rotamer bins of type %d give %d rotamers, not %d\n", aa, count, numaa[aa]);
             return false;
         }
-        std::vector<ttdoflist> lib = librarytype(st, aa);
+        std::vector<ttdoflist> lib = librarytype(scres, aa);
         w.write(lib.data(), lib.size() * sizeof(ttdoflist));
     }
     return w.close();

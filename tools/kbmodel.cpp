@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 
 namespace kbgen {
 
@@ -78,6 +79,14 @@ bool loadstats(const std::string& path, kbstats& st)
         for (int i = st.chainstart[c]; i + 1 < st.chainstart[c + 1]; i++)
             st.res[i].prepro = st.res[i + 1].aa == 12;
     }
+    return true;
+}
+
+bool loadsidechainstats(const std::string& path, kbstats& st)
+{
+    kbstats extra;
+    if (!loadstats(path, extra)) return false;
+    st.scextra = std::move(extra.res);
     return true;
 }
 

@@ -36,6 +36,9 @@ constexpr int knclose = 50;  // 0.1 A bins below 5 A of the close-approach count
 
 struct kbstats {
     std::vector<kbresidue> res;
+    // Residues of further chains read only by the side-chain tables (chi
+    // statistics and the rotamer library), after res there.
+    std::vector<kbresidue> scextra;
     std::vector<int> chainstart;  // index of the first residue of each chain, then res.size()
     std::vector<int64_t> pairs;   // [160][160][30] symmetric counts of atom pairs
     // [160][160][50] close-approach counts: first index the type of the atom
@@ -48,6 +51,9 @@ struct kbstats {
 };
 
 bool loadstats(const std::string& path, kbstats& st);
+// Reads the residues of a side-chain statistics file (C and R lines of the
+// statistics format) into st.scextra.
+bool loadsidechainstats(const std::string& path, kbstats& st);
 
 // Kyte-Doolittle hydropathy of amino-acid index aa (ACDEFGHIKLMNPQRSTVWY).
 double hydropathy(int aa);

@@ -197,17 +197,39 @@ TEST(SidechainLibrary, PairTablesMatchDataDatAndContactDistances)
         }
 }
 
+// Every type with rotamers is learned from data: in the helix cell (phi -65,
+// psi -40), where every type is common, its records are far from equal: the
+// most probable rotamer is at least 1.25 times as probable as the least (a
+// type whose chi the statistics lack holds only records of equal probability;
+// proline's two puckers are the closest pair, about 1.4).
+TEST(SidechainLibrary, EveryTypeIsLearnedFromData)
+{
+    const std::vector<char>& lib = liballf();
+    ASSERT_EQ(lib.size(), kliballf);
+    for (int aa = 1; aa < 20; aa++) {
+        if (aa == 5) continue;
+        const ttdoflist* r = cell(lib, aa, 59, 64);
+        float best = r[0].probsc, least = r[0].probsc;
+        for (int k = 1; k < numaa[aa]; k++) {
+            best = std::max(best, r[k].probsc);
+            least = std::min(least, r[k].probsc);
+        }
+        EXPECT_GT(best, 1.25f * least) << "type " << aa;
+    }
+}
+
 // Chains kept out of the statistics (every chain under tests/data is, with
-// its near twins). Measured with this statistics file, all residues and
-// well-ordered side chains: 62.6 / 65.0 % (1gv0 A), 52.9 / 51.9 % (d1crj),
-// 54.9 / 53.3 % (1a5z), 69.1 / 73.8 % (1nn6 A). The floor below guards
-// against a broken library; it is not the accuracy aimed at (70 %).
+// its near twins). Measured with these statistics, all residues and
+// well-ordered side chains: 69.1 / 74.9 % (1gv0 A), 58.6 / 58.2 % (d1crj),
+// 65.8 / 76.7 % (1a5z), 73.5 / 79.4 % (1nn6 A); 67.8 % of all 768 residues.
+// The floors sit a few points below: a chain alone has few residues per type.
 TEST(SidechainLibrary, MostProbableRotamerReproducesNativeChi1OnUnseenChains)
 {
     const std::vector<char>& lib = liballf();
     ASSERT_EQ(lib.size(), kliballf);
     const char* chains[] = {"eng_1gv0_A.pdb", "eng_d1crj.pdb", "pipelines/1a5z_native.pdb", "1nn6_A.pdb"};
     BasicFunc bf;
+    int pooledtotal = 0, pooledhit = 0;
     for (const char* name : chains) {
         SCOPED_TRACE(name);
         const std::string path = std::string(REFINE_TESTDATA) + "/" + name;
@@ -257,8 +279,13 @@ TEST(SidechainLibrary, MostProbableRotamerReproducesNativeChi1OnUnseenChains)
         std::printf("chi1 within 40 degrees by the most probable rotamer: %s %d of %d (%.1f %%), "
                     "well-ordered side chains %d of %d (%.1f %%)\n",
                     name, hit, total, 100.0 * frac, hitwo, totalwo, 100.0 * hitwo / std::max(totalwo, 1));
-        EXPECT_GE(frac, 0.50);
+        EXPECT_GE(frac, 0.55);
+        pooledtotal += total;
+        pooledhit += hit;
     }
+    std::printf("chi1 within 40 degrees by the most probable rotamer, all chains: %d of %d (%.1f %%)\n", pooledhit,
+                pooledtotal, 100.0 * pooledhit / std::max(pooledtotal, 1));
+    EXPECT_GE(pooledhit, 0.65 * pooledtotal);
 }
 
 // Every residue type with rotamers carries its own chi statistics: pooled

@@ -189,12 +189,13 @@ TEST(KnowledgeBase, GeneratorIsDeterministic)
 {
     const std::string gen = std::string(REFINE_BINDIR) + "/tools/kbgen";
     const std::string stats = std::string(REFINE_TESTDATA) + "/../../tools/data/kbstats.txt";
+    const std::string chi = std::string(REFINE_TESTDATA) + "/../../tools/data/kbchi.txt";
     const std::string out = std::string(REFINE_BINDIR) + "/kbgen_test_out";
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         std::freopen("/dev/null", "w", stdout);
-        execl(gen.c_str(), gen.c_str(), stats.c_str(), out.c_str(), (char*)nullptr);
+        execl(gen.c_str(), gen.c_str(), stats.c_str(), chi.c_str(), out.c_str(), (char*)nullptr);
         _exit(127);
     }
     int status = 0;
