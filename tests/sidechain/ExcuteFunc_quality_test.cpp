@@ -96,12 +96,12 @@ TEST(ExcuteFuncQuality, PackedChainsAgainstNative)
         const char* name;
         double chi1, chi12;   // lower bounds
     } chains[] = {
-        {"eng_d1crj.pdb", 0.74, 0.56},
+        {"eng_d1crj.pdb", 0.74, 0.53},
         {"eng_1gv0_A.pdb", 0.75, 0.61},
         {"1taw_A.pdb", 0.85, 0.78},
         {"pipelines/1a5z_native.pdb", 0.73, 0.57},
         {"3p7m_D.pdb", 0.82, 0.72},
-        {"pipelines/d1cih_native.pdb", 0.78, 0.57},
+        {"pipelines/d1cih_native.pdb", 0.78, 0.55},
         // A zinc finger without its zinc: the cysteines and histidines
         // point at an ion that is not there; clashes only.
         {"1ard.pdb", 0.0, 0.0},

@@ -292,7 +292,8 @@ TEST(SidechainLibrary, MostProbableRotamerReproducesNativeChi1OnUnseenChains)
 // over the unseen chains, the most probable rotamer of each type with at
 // least 15 residues there reproduces native chi1 for at least 35 % of them
 // (a type whose statistics are missing falls back to uniform probabilities
-// and canonical chi and lands near 10 %; the weakest type, GLU, is near 45 %).
+// and canonical chi and lands near 10 %; the weakest types, GLU and GLN, are
+// near 45 %).
 TEST(SidechainLibrary, EveryTypeHasItsOwnChiStatistics)
 {
     const std::vector<char>& lib = liballf();
