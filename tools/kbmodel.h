@@ -128,9 +128,12 @@ bool writesidechain(const kbstats& st, const std::string& dir, bool planes);
 bool writerotamers(const kbstats& st, const std::string& dir);
 // A library record's probsc is its probability within its cell times this
 // scale, so that the side-chain packing's fixed weight of -2.5 on probsc
-// weighs the library against the pair energies (chosen on chains the
-// statistics never saw); enesc stays -ln of the probability.
-constexpr double kprobscscale = 10.0;
+// weighs the library against the pair energies; enesc stays -ln of the
+// probability (scale 1). Chosen on five chains the statistics never saw
+// (d1crj, 1gv0 A, 3p7m D, d1cih, 1ez4 A 80-160) over scales 5 to 30 and
+// enesc scales 0 to 1: 15 and 1 gave the best chi1 and chi1+2 there, with
+// and without the two-level chi1 prior of the library.
+constexpr double kprobscscale = 15.0;
 
 // Atom-pair counts of data.dat ([160][160][30], symmetric): the observed
 // counts with pseudo-counts from the chemical classes of the two types.

@@ -178,3 +178,69 @@ TEST(VostrimMoves, BoxesApartClearAPair)
 }
 
 }  // namespace
+
+namespace {
+
+// A box-pruned pass written out over an explicit list of pairs: the boxes
+// of a pairing clear it when they are more than 2.5 A apart along some axis,
+// otherwise an overlap below 0.1 does; a pair with a pairing left uncleared
+// goes to the pair move.
+void passoverpairs(Vostrim* v, std::vector<residueatoms>& m, const std::vector<std::pair<int, int>>& pairs)
+{
+    auto gap = [](float a1, float a2, float b1, float b2) {
+        return b1 > a2 ? b1 - a2 : a1 > b2 ? a1 - b2 : 0.0f;
+    };
+    auto apart = [&](const float* u, const float* w) {
+        for (int k = 0; k < 3; k++)
+            if (gap(u[k], u[3 + k], w[k], w[3 + k]) > 2.5f) return true;
+        return false;
+    };
+    for (const auto& p : pairs) {
+        int i = p.first, j = p.second;
+        int ti = m[i].aaind, tj = m[j].aaind;
+        if (ti == 0 || ti == 5 || tj == 0 || tj == 5) continue;
+        const float* boxes[3][2] = {{m[i].bboxaa, m[j].bboxaa}, {m[i].bboxfix, m[j].bboxaa}, {m[i].bboxaa, m[j].bboxfix}};
+        const int sel[3][2] = {{-2, -2}, {-1, -2}, {-2, -1}};
+        bool touch = false;
+        for (int k = 0; k < 3 && !touch; k++) {
+            if (apart(boxes[k][0], boxes[k][1])) continue;
+            double e1, e2, e3, e4, e5;
+            v->energyhvpair(m[i], m[j], i, j, sel[k][0], sel[k][1], &e1, &e2, &e3, &e4, &e5);
+            touch = !(e1 < 0.1);
+        }
+        if (touch) v->mvhvpair5(m.data(), i, j);
+    }
+}
+
+}  // namespace
+
+// The backward pass visits i from the last residue down and, for each i,
+// j from i - 1 down: first (n-1, n-2), last (1, 0). On a real chain the order
+// of the pairs changes the result, so the pass must equal the written-out
+// pass over exactly that list, and differ from the same pairs taken forward.
+TEST(VostrimMoves, BackwardPassVisitsPairsFromTheEnd)
+{
+    PACKTEST_NEEDS_LIBRARY();
+    Vostrim* v = packtest::library();
+    std::vector<residueatoms> m0 = packedchain(v, "eng_1gv0_A.pdb");
+    int n = (int)m0.size();
+    std::vector<std::pair<int, int>> backward, forward;
+    for (int c = 0; c + 1 < n; c++)
+        for (int c2 = c + 1; c2 < n; c2++) {
+            backward.push_back({n - 1 - c, n - 1 - c2});
+            forward.push_back({c, c2});
+        }
+    ASSERT_EQ(backward.front(), std::make_pair(n - 1, n - 2));
+    ASSERT_EQ(backward.back(), std::make_pair(1, 0));
+
+    std::vector<residueatoms> pass = m0, listed = m0, other = m0;
+    v->hvoneiter10(pass.data(), n, false, nullptr);
+    passoverpairs(v, listed, backward);
+    passoverpairs(v, other, forward);
+    int differ = 0;
+    for (int i = 0; i < n; i++) {
+        EXPECT_TRUE(samebytes(pass[i], listed[i])) << i;
+        differ += !samebytes(pass[i], other[i]);
+    }
+    EXPECT_GT(differ, 0);
+}

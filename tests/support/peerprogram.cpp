@@ -20,6 +20,15 @@ std::string findprogram(const char* name)
 
 std::string runprogram(const std::string& prog, const std::string& a1, const std::string& a2)
 {
+    return runprogram(std::vector<std::string>{prog, a1, a2});
+}
+
+std::string runprogram(const std::vector<std::string>& argv)
+{
+    if (argv.empty()) return "";
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     int fd[2];
     if (pipe(fd) != 0) return "";
     pid_t pid = fork();
@@ -27,7 +36,7 @@ std::string runprogram(const std::string& prog, const std::string& a1, const std
         dup2(fd[1], 1);
         close(fd[0]);
         close(fd[1]);
-        execl(prog.c_str(), prog.c_str(), a1.c_str(), a2.c_str(), (char*)nullptr);
+        execv(args[0], args.data());
         _exit(127);
     }
     close(fd[1]);

@@ -305,3 +305,57 @@ TEST(SidechainLibrary, MostProbableRotamerReproducesNativeChi1OnUnseenChains)
                 pooledtotal, 100.0 * pooledhit / std::max(pooledtotal, 1));
     EXPECT_GE(pooledhit, 0.65 * pooledtotal);
 }
+
+// Every residue type with rotamers carries its own chi statistics: pooled
+// over the unseen chains, the most probable rotamer of each type with at
+// least 15 residues there reproduces native chi1 for at least 35 % of them
+// (a type whose statistics are missing falls back to uniform probabilities
+// and canonical chi and lands near 10 %; the weakest types, GLU and GLN, are
+// near 45 %).
+TEST(SidechainLibrary, EveryTypeHasItsOwnChiStatistics)
+{
+    const std::vector<char>& lib = liballf();
+    ASSERT_EQ(lib.size(), kliballf);
+    const char* chains[] = {"eng_1gv0_A.pdb", "eng_d1crj.pdb", "pipelines/1a5z_native.pdb", "1nn6_A.pdb"};
+    BasicFunc bf;
+    int total[20] = {0}, hit[20] = {0};
+    for (const char* name : chains) {
+        const std::string path = std::string(REFINE_TESTDATA) + "/" + name;
+        ParsePDB pdb;
+        ASSERT_TRUE(pdb.loadpdb(path.c_str()));
+        pdb.extractbb(0, 0, 36);
+        pdb.calcdihedral(3);
+        for (int i = 0; i < pdb.numbb; i++) {
+            const boneinfo& r = pdb.bb[i];
+            int aa = bf.aminoid(r.aaa);
+            if (aa > 19 || numaa[aa] == 0) continue;
+            double phi = pdb.dih[i].phi, psi = pdb.dih[i].psi;
+            if (phi < 0 || psi < 0) continue;
+            // chi1 by the atom the library measures it with (CG2 for THR).
+            int xid = aa == 16 ? bf.atomid("CG2") : aminoheavy[aa][6];
+            int ids[4] = {bf.atomid("N"), bf.atomid("CA"), bf.atomid("CB"), xid};
+            float x[12];
+            bool have = true;
+            for (int k = 0; k < 4 && have; k++) {
+                int at = r.indatom[ids[k]];
+                if (at < 0) have = false;
+                else std::memcpy(&x[3 * k], pdb.atoms[at].xyz, 3 * sizeof(float));
+            }
+            if (!have) continue;
+            double chi1 = bf.phi(x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11]);
+            int p = std::min(static_cast<int>(phi / 5), 71), q = std::min(static_cast<int>(psi / 5), 71);
+            const ttdoflist* rec = cell(lib, aa, p, q);
+            int best = 0;
+            for (int k = 1; k < numaa[aa]; k++)
+                if (rec[k].probsc > rec[best].probsc) best = k;
+            total[aa]++;
+            hit[aa] += circdiff(rec[best].dof[0], chi1) <= 40.0;
+        }
+    }
+    for (int aa = 0; aa < 20; aa++) {
+        if (total[aa] < 15) continue;
+        double frac = static_cast<double>(hit[aa]) / total[aa];
+        std::printf("%s: most probable rotamer within 40 degrees of chi1 for %d of %d\n", aad3[aa], hit[aa], total[aa]);
+        EXPECT_GE(frac, 0.35) << aad3[aa];
+    }
+}
