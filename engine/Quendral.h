@@ -14,6 +14,7 @@
 // pointer copies of tables that other objects loaded and own: the engine reads
 // them and never frees them. Everything else is owned here.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -655,6 +656,11 @@ private:
     std::vector<double> fabox;     // per residue: heavy-atom box min x, y, z, max x, y, z
     std::vector<double> fasphere;  // per residue: centre x, y, z and radius of its heavy atoms
     std::vector<int> facand;       // partner residues of one residue whose boxes are in reach
+    // Distance beyond which no atom pair adds to the pair term (reach or the
+    // widest contact distance, plus a margin), set by each full evaluation.
+    double pairskip = HUGE_VAL;
+    // Box and sphere (fabox, fasphere) of residues from..to of m.
+    void pairbounds(const residueatoms* m, int from, int to);
     // Results of the last restraint and backbone H-bond evaluations with the
     // exact inputs they were computed from (CA; N, CA, C, O, H per residue),
     // so that a model whose backbone did not move reuses them bit for bit.
