@@ -648,6 +648,11 @@ private:
     std::vector<size_t> pairlog;               // pair records flagged by the current trial
     bool pairlogon = false;                    // the pair term may read pairlog
     std::vector<unsigned char> fabbmoved, fascmoved;  // per residue, set by fflagchanges
+    std::vector<int> famoved;                  // residues moved by the current trial, ascending
+    // Residues whose pair-term sphere (fasphere) was last computed from a
+    // rejected trial; spheresall: every sphere is out of date.
+    std::vector<int> spherestale;
+    bool spheresall = true;
 public:
 
 private:

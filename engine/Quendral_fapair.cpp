@@ -214,6 +214,8 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
                 for (int u = 0; u < 160; u++) cmax = std::max(cmax, static_cast<double>(pairdist[t][u]));
         const double skip = std::max(reach, std::sqrt(cmax)) + 1e-3;
         pairskip = skip;
+        spherestale.clear();
+        spheresall = false;
         // Residue a, atom s, residue b, atom t: the visiting order of the sums.
         for (int a = 0; a + 1 < n; a++) {
             const residueatoms& ra = model[a];
@@ -273,8 +275,17 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
                 e[8 + g] += rec.ene[8 + g];
             }
         };
-        // Spheres of the model now scored, for the pruning of pairresidues.
-        pairbounds(model, 0, n - 1);
+        // Spheres of the model now scored, for the pruning of pairresidues:
+        // in a Monte Carlo trial only the residues it moved and those a
+        // rejected trial left differ from the last evaluated model.
+        if (pairlogon && !spheresall) {
+            for (int i : spherestale) pairbounds(model, i, i);
+            for (int i : famoved) pairbounds(model, i, i);
+        } else {
+            pairbounds(model, 0, n - 1);
+        }
+        spherestale.clear();
+        spheresall = false;
         auto redo = [&](int a, int b) {
             pairrec& rec = pairat(a, b);
             uint32_t any;
