@@ -119,6 +119,23 @@ void Quendral::fflagchanges(const residueatoms* model, int n)
         if (!samebits(&t.dof[4], &m.dof[4], 1)) termchg[8][static_cast<size_t>(i)] = 1;
     }
     if (famoved.empty()) return;
+    // Spheres of the model and of the moved residues' new atoms: a pair out
+    // of reach both before and after the trial held nothing and still holds
+    // nothing, so it is neither flagged nor saved.
+    if (spheresall) {
+        pairbounds(model, n);
+        spheresall = false;
+    }
+    for (int i : famoved) {
+        double box[6];
+        residuesphere(trialfa[static_cast<size_t>(i)], box, &fatsphere[4 * static_cast<size_t>(i)]);
+    }
+    auto sphere = [&](int i, bool trial) {
+        const size_t k = 4 * static_cast<size_t>(i);
+        return (trial && (fabbmoved[static_cast<size_t>(i)] || fascmoved[static_cast<size_t>(i)]))
+                   ? &fatsphere[k]
+                   : &fasphere[k];
+    };
     // Every pair with a moved residue, in ascending (a, b) order; a pair's
     // group is flagged when either of its two atom sets moved.
     auto flag = [&](int a, int b) {
@@ -126,6 +143,8 @@ void Quendral::fflagchanges(const residueatoms* model, int n)
         const bool bb = fabbmoved[static_cast<size_t>(b)], sb = fascmoved[static_cast<size_t>(b)];
         uint8_t g[4] = {uint8_t(ba || bb), uint8_t(ba || sb), uint8_t(sa || bb), uint8_t(sa || sb)};
         if (!(g[0] | g[1] | g[2] | g[3])) return;
+        if (!spheresnear(sphere(a, false), sphere(b, false)) && !spheresnear(sphere(a, true), sphere(b, true)))
+            return;
         const size_t idx = static_cast<size_t>(a) * matnum + b;
         pairmatbak[idx] = pairmat[idx];
         pairlog.push_back(idx);
@@ -180,18 +199,17 @@ int Quendral::fendtrial(residueatoms* model, int n, double ecur, double* enew, i
     double e = fcalcrmsdenergy(trialfa.data(), n, incremental);
     pairlogon = false;
     *enew = e;
-    // The pair term's residue spheres now describe the trial: kept when it
-    // is accepted; otherwise those of the residues it moved (or all, after
-    // a full evaluation) are recomputed by the next evaluation.
+    // An accepted trial's spheres become the model's; a rejected full
+    // evaluation left the trial's in fasphere, to be measured again.
     if (e < ecur) {
-        spherestale.clear();
+        for (int i : famoved)
+            std::copy_n(&fatsphere[4 * static_cast<size_t>(i)], 4, &fasphere[4 * static_cast<size_t>(i)]);
         movestat[idx][0] += 1;
         std::copy(trialfa.begin(), trialfa.begin() + n, model);
         pairlog.clear();
         return 1;
     }
-    if (incremental) spherestale.assign(famoved.begin(), famoved.end());
-    else spheresall = true;
+    if (!incremental) spheresall = true;
     frestore(n);
     movestat[idx][1] += 1;
     return 0;

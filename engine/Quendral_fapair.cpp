@@ -112,58 +112,60 @@ atompairenergy(Quendral& q, const residueatoms& ra, const residueatoms& rb, int 
     if (slots) slots->num[4 + g] -= h;
 }
 
-void Quendral::pairbounds(const residueatoms* m, int from, int to)
+void Quendral::residuesphere(const residueatoms& r, double* box, double* sp)
 {
-    for (int i = from; i <= to; i++) {
-        const residueatoms& r = m[i];
-        double* box = &fabox[6 * static_cast<size_t>(i)];
-        for (int x = 0; x < 3; x++) {
-            box[x] = HUGE_VAL;
-            box[3 + x] = -HUGE_VAL;
-        }
-        const int na = aminoheavy[typeindex(r.aaind)][0];
-        for (int s = 0; s < na; s++)
-            for (int x = 0; x < 3; x++) {
-                double v = r.pthv()[s][x];
-                if (v < box[x]) box[x] = v;
-                if (v > box[3 + x]) box[3 + x] = v;
-            }
-        double c[3], r2 = 0.0;
-        for (int x = 0; x < 3; x++) c[x] = 0.5 * (box[x] + box[3 + x]);
-        for (int s = 0; s < na; s++) {
-            double d2 = 0.0;
-            for (int x = 0; x < 3; x++) {
-                double v = r.pthv()[s][x] - c[x];
-                d2 += v * v;
-            }
-            if (d2 > r2) r2 = d2;
-        }
-        double* sp = &fasphere[4 * static_cast<size_t>(i)];
-        for (int x = 0; x < 3; x++) sp[x] = c[x];
-        // A residue with a coordinate that is not a number keeps an
-        // infinite radius: it is never skipped by the sphere.
-        sp[3] = (r2 == r2 && c[0] == c[0] && c[1] == c[1] && c[2] == c[2]) ? std::sqrt(r2) + 1e-6
-                                                                          : HUGE_VAL;
+    for (int x = 0; x < 3; x++) {
+        box[x] = HUGE_VAL;
+        box[3 + x] = -HUGE_VAL;
     }
+    const int na = aminoheavy[typeindex(r.aaind)][0];
+    for (int s = 0; s < na; s++)
+        for (int x = 0; x < 3; x++) {
+            double v = r.pthv()[s][x];
+            if (v < box[x]) box[x] = v;
+            if (v > box[3 + x]) box[3 + x] = v;
+        }
+    double c[3], r2 = 0.0;
+    for (int x = 0; x < 3; x++) c[x] = 0.5 * (box[x] + box[3 + x]);
+    for (int s = 0; s < na; s++) {
+        double d2 = 0.0;
+        for (int x = 0; x < 3; x++) {
+            double v = r.pthv()[s][x] - c[x];
+            d2 += v * v;
+        }
+        if (d2 > r2) r2 = d2;
+    }
+    for (int x = 0; x < 3; x++) sp[x] = c[x];
+    // A residue with a coordinate that is not a number keeps an infinite
+    // radius: it is never skipped by the sphere.
+    sp[3] = (r2 == r2 && c[0] == c[0] && c[1] == c[1] && c[2] == c[2]) ? std::sqrt(r2) + 1e-6 : HUGE_VAL;
 }
 
-void Quendral::pairresidues(const residueatoms* m, int a, int b, unsigned groups)
+void Quendral::pairbounds(const residueatoms* m, int n)
+{
+    for (int i = 0; i < n; i++)
+        residuesphere(m[i], &fabox[6 * static_cast<size_t>(i)], &fasphere[4 * static_cast<size_t>(i)]);
+}
+
+bool Quendral::spheresnear(const double* sa, const double* sb) const
+{
+    double ex = sa[0] - sb[0], ey = sa[1] - sb[1], ez = sa[2] - sb[2];
+    double lim = sa[3] + sb[3] + pairskip;
+    return !(ex * ex + ey * ey + ez * ez > lim * lim);
+}
+
+void Quendral::pairresidues(const residueatoms* m, int a, int b, unsigned groups, const double* sa,
+                            const double* sb)
 {
     const residueatoms& ra = m[a];
     const residueatoms& rb = m[b];
     const int aa = typeindex(ra.aaind), ab = typeindex(rb.aaind);
     const int na = aminoheavy[aa][0], nb = aminoheavy[ab][0];
-    // Bounding spheres of both residues (pairbounds of the same model): an
-    // atom farther than pairskip from the other residue's sphere has no
-    // atom pair with it that adds anything, and two spheres farther apart
-    // than their radii plus pairskip have none at all.
-    const double* sa = &fasphere[4 * static_cast<size_t>(a)];
-    const double* sb = &fasphere[4 * static_cast<size_t>(b)];
-    {
-        double ex = sa[0] - sb[0], ey = sa[1] - sb[1], ez = sa[2] - sb[2];
-        double lim = sa[3] + sb[3] + pairskip;
-        if (ex * ex + ey * ey + ez * ez > lim * lim) return;
-    }
+    // sa, sb: bounding spheres of both residues as they are in m. An atom
+    // farther than pairskip from the other residue's sphere has no atom pair
+    // with it that adds anything, and two spheres farther apart than their
+    // radii plus pairskip have none at all.
+    if (!spheresnear(sa, sb)) return;
     auto within = [](const float* p, const double* sp, double skip) {
         double ex = p[0] - sp[0], ey = p[1] - sp[1], ez = p[2] - sp[2];
         double lim = sp[3] + skip;
@@ -207,14 +209,14 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
         // `skip` from a residue's sphere has no pair with it inside 15 A nor
         // inside any contact distance, so the pair contributes nothing and is
         // not visited.
-        pairbounds(model, 0, n - 1);
+        pairbounds(model, n);
         double cmax = 0.0;
         for (int t = 0; t < 160; t++)
             if (pairdist[t])
                 for (int u = 0; u < 160; u++) cmax = std::max(cmax, static_cast<double>(pairdist[t][u]));
         const double skip = std::max(reach, std::sqrt(cmax)) + 1e-3;
         pairskip = skip;
-        spherestale.clear();
+        // The spheres now describe the evaluated model.
         spheresall = false;
         // Residue a, atom s, residue b, atom t: the visiting order of the sums.
         for (int a = 0; a + 1 < n; a++) {
@@ -276,16 +278,13 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
             }
         };
         // Spheres of the model now scored, for the pruning of pairresidues:
-        // in a Monte Carlo trial only the residues it moved and those a
-        // rejected trial left differ from the last evaluated model.
-        if (pairlogon && !spheresall) {
-            for (int i : spherestale) pairbounds(model, i, i);
-            for (int i : famoved) pairbounds(model, i, i);
-        } else {
-            pairbounds(model, 0, n - 1);
+        // in a Monte Carlo trial those of the accepted model, but for the
+        // residues the trial moved (fflagchanges measured them); otherwise
+        // the model scored becomes the one the spheres describe.
+        if (!pairlogon) {
+            pairbounds(model, n);
+            spheresall = false;
         }
-        spherestale.clear();
-        spheresall = false;
         auto redo = [&](int a, int b) {
             pairrec& rec = pairat(a, b);
             uint32_t any;
@@ -300,7 +299,7 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
                 rec.num[g] = rec.num[4 + g] = 0;
                 rec.ene[g] = rec.ene[4 + g] = rec.ene[8 + g] = 0.0;
             }
-            pairresidues(model, a, b, groups);
+            pairresidues(model, a, b, groups, trialsphere(a), trialsphere(b));
             addup(rec, groups, newe, newn);
             std::memset(rec.chg, 0, sizeof(rec.chg));
         };

@@ -52,8 +52,7 @@ void Quendral::fsetinitialarray(int n)
     fascmoved.assign(un, 0);
     famoved.clear();
     famoved.reserve(un);
-    spherestale.clear();
-    spherestale.reserve(un);
+    fatsphere.assign(4 * un, 0.0);
     spheresall = true;
     pairlog.clear();
     pairlog.reserve(un * (un > 0 ? un - 1 : 0) / 2 + 1);
