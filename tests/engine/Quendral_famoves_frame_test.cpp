@@ -94,6 +94,17 @@ std::vector<residueatoms> readmodel(const char* file, int maxn)
     return ::testing::AssertionSuccess();
 }
 
+// Every tenth scored trial, accepted or not: its total equals a full
+// evaluation of the trial model.
+::testing::AssertionResult trialscored(Quendral& run, double enew, Quendral& full, int n, int step)
+{
+    if (std::isnan(enew) || step % 10 != 0) return ::testing::AssertionSuccess();
+    std::vector<residueatoms> trial(run.trialfa.begin(), run.trialfa.begin() + n);
+    double ef = full.fcalcrmsdenergy(trial.data(), n, false);
+    if (close(enew, ef, 1e-9)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "trial total " << enew << " full " << ef;
+}
+
 struct chaincase {
     const char* file;
     int maxn;
@@ -106,7 +117,8 @@ const chaincase chains[] = {{"eng_d1crj.pdb", 60}, {"brk_1ez4_A.pdb", 0}};
 }  // namespace
 
 // Thousands of sweep steps: after every accepted step the running state is
-// that of a full evaluation of the accepted model.
+// that of a full evaluation of the accepted model; every tenth scored trial
+// too.
 TEST(QuendralFullAtomFrame, LongSweepRunsMatchFullEvaluation)
 {
     for (const chaincase& c : chains) {
@@ -122,9 +134,11 @@ TEST(QuendralFullAtomFrame, LongSweepRunsMatchFullEvaluation)
         SelectStream(1);
         int accepted = 0;
         for (int step = 0; step < 2000; step++) {
-            double enew;
+            double enew = std::nan("");
             int type;
-            if (!q.fmcfragsweepcom(m.data(), n, ecur, &enew, &type)) continue;
+            bool acc = q.fmcfragsweepcom(m.data(), n, ecur, &enew, &type);
+            ASSERT_TRUE(trialscored(q, enew, *full.q, n, step)) << "step " << step << " type " << type;
+            if (!acc) continue;
             ASSERT_LT(enew, ecur);
             ecur = enew;
             accepted++;
@@ -135,7 +149,8 @@ TEST(QuendralFullAtomFrame, LongSweepRunsMatchFullEvaluation)
 }
 
 // Each move type forced alone for many steps on the chain with the break;
-// the running state is checked after every accepted step and at the end.
+// the running state is checked after every accepted step and at the end,
+// every tenth scored trial as well.
 TEST(QuendralFullAtomFrame, LongForcedRunsMatchFullEvaluation)
 {
     const chaincase& c = chains[1];
@@ -151,8 +166,10 @@ TEST(QuendralFullAtomFrame, LongForcedRunsMatchFullEvaluation)
         PlantSeeds(6502);
         SelectStream(1);
         for (int step = 0; step < 250; step++) {
-            double enew;
-            if (!(q.*mv.move)(m.data(), n, ecur, &enew, true)) continue;
+            double enew = std::nan("");
+            int acc = (q.*mv.move)(m.data(), n, ecur, &enew, true);
+            ASSERT_TRUE(trialscored(q, enew, *full.q, n, step)) << "step " << step;
+            if (!acc) continue;
             ecur = enew;
             ASSERT_TRUE(samestate(q, ecur, *full.q, m)) << "step " << step;
         }
