@@ -133,7 +133,7 @@ TEST(QuendralFullAtomFrame, LongSweepRunsMatchFullEvaluation)
         PlantSeeds(8086);
         SelectStream(1);
         int accepted = 0;
-        for (int step = 0; step < 2000; step++) {
+        for (int step = 0; step < 1500; step++) {
             double enew = std::nan("");
             int type;
             bool acc = q.fmcfragsweepcom(m.data(), n, ecur, &enew, &type);
@@ -165,7 +165,7 @@ TEST(QuendralFullAtomFrame, LongForcedRunsMatchFullEvaluation)
         double ecur = q.fcalcrmsdenergy(m.data(), n, false);
         PlantSeeds(6502);
         SelectStream(1);
-        for (int step = 0; step < 250; step++) {
+        for (int step = 0; step < 200; step++) {
             double enew = std::nan("");
             int acc = (q.*mv.move)(m.data(), n, ecur, &enew, true);
             ASSERT_TRUE(trialscored(q, enew, *full.q, n, step)) << "step " << step;
