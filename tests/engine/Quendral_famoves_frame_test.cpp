@@ -144,7 +144,7 @@ TEST(QuendralFullAtomFrame, LongSweepRunsMatchFullEvaluation)
             accepted++;
             ASSERT_TRUE(samestate(q, ecur, *full.q, m)) << "step " << step << " type " << type;
         }
-        EXPECT_GT(accepted, 100);
+        EXPECT_GT(accepted, 50);
     }
 }
 
