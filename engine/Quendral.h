@@ -14,6 +14,7 @@
 // pointer copies of tables that other objects loaded and own: the engine reads
 // them and never frees them. Everything else is owned here.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -652,6 +653,19 @@ private:
     std::vector<size_t> pairlog;               // pair records flagged by the current trial
     bool pairlogon = false;                    // the pair term may read pairlog
     std::vector<unsigned char> fabbmoved, fascmoved;  // per residue, set by fflagchanges
+    std::vector<int> famoved;                  // residues moved by the current trial, ascending
+    // Pair-term spheres (centre, radius) of the residues the current trial
+    // moved; fasphere holds those of the accepted model, out of date as a
+    // whole while spheresall is set (after a rejected full evaluation).
+    std::vector<double> fatsphere;
+    bool spheresall = true;
+    const double* trialsphere(int i) const
+    {
+        const size_t k = 4 * static_cast<size_t>(i);
+        return (pairlogon && (fabbmoved[static_cast<size_t>(i)] || fascmoved[static_cast<size_t>(i)]))
+                   ? &fatsphere[k]
+                   : &fasphere[k];
+    }
 public:
 
 private:
@@ -660,6 +674,15 @@ private:
     std::vector<double> fabox;     // per residue: heavy-atom box min x, y, z, max x, y, z
     std::vector<double> fasphere;  // per residue: centre x, y, z and radius of its heavy atoms
     std::vector<int> facand;       // partner residues of one residue whose boxes are in reach
+    // Distance beyond which no atom pair adds to the pair term (reach or the
+    // widest contact distance, plus a margin), set by each full evaluation.
+    double pairskip = HUGE_VAL;
+    // Heavy-atom box and bounding sphere of one residue.
+    static void residuesphere(const residueatoms& r, double* box, double* sp);
+    // Box and sphere (fabox, fasphere) of residues 0..n-1 of m.
+    void pairbounds(const residueatoms* m, int n);
+    // The two spheres lie close enough for an atom pair to count.
+    bool spheresnear(const double* sa, const double* sb) const;
     // Results of the last restraint and backbone H-bond evaluations with the
     // exact inputs they were computed from (CA; N, CA, C, O, H per residue),
     // so that a model whose backbone did not move reuses them bit for bit.
@@ -682,7 +705,8 @@ private:
     std::vector<hbresult> hbout;
     // Pair energy of every heavy-atom pair of residues a < b whose group is
     // selected in `groups` (bit g), added to the record.
-    void pairresidues(const residueatoms* m, int a, int b, unsigned groups);
+    void pairresidues(const residueatoms* m, int a, int b, unsigned groups, const double* sa,
+                      const double* sb);
 public:
     // ===================== end full-atom model =====================
 };

@@ -89,7 +89,7 @@ void Quendral::fflagchanges(const residueatoms* model, int n)
         fabbmoved.resize(un);
         fascmoved.resize(un);
     }
-    int moved = 0;
+    famoved.clear();
     for (int i = 0; i < n; i++) {
         const residueatoms& t = trialfa[static_cast<size_t>(i)];
         const residueatoms& m = model[i];
@@ -99,7 +99,7 @@ void Quendral::fflagchanges(const residueatoms* model, int n)
         bool sc = na > nb && !samebits(t.pthv()[nb], m.pthv()[nb], 3 * (na - nb));
         fabbmoved[static_cast<size_t>(i)] = bb;
         fascmoved[static_cast<size_t>(i)] = sc;
-        if (bb || sc) moved++;
+        if (bb || sc) famoved.push_back(i);
         // Bond terms of residue i read residues i-1 and i.
         if (bb)
             for (int k = 0; k <= 6; k++) {
@@ -118,7 +118,24 @@ void Quendral::fflagchanges(const residueatoms* model, int n)
         // the residue makes it recomputed.
         if (!samebits(&t.dof[4], &m.dof[4], 1)) termchg[8][static_cast<size_t>(i)] = 1;
     }
-    if (moved == 0) return;
+    if (famoved.empty()) return;
+    // Spheres of the model and of the moved residues' new atoms: a pair out
+    // of reach both before and after the trial held nothing and still holds
+    // nothing, so it is neither flagged nor saved.
+    if (spheresall) {
+        pairbounds(model, n);
+        spheresall = false;
+    }
+    for (int i : famoved) {
+        double box[6];
+        residuesphere(trialfa[static_cast<size_t>(i)], box, &fatsphere[4 * static_cast<size_t>(i)]);
+    }
+    auto sphere = [&](int i, bool trial) {
+        const size_t k = 4 * static_cast<size_t>(i);
+        return (trial && (fabbmoved[static_cast<size_t>(i)] || fascmoved[static_cast<size_t>(i)]))
+                   ? &fatsphere[k]
+                   : &fasphere[k];
+    };
     // Every pair with a moved residue, in ascending (a, b) order; a pair's
     // group is flagged when either of its two atom sets moved.
     auto flag = [&](int a, int b) {
@@ -126,18 +143,25 @@ void Quendral::fflagchanges(const residueatoms* model, int n)
         const bool bb = fabbmoved[static_cast<size_t>(b)], sb = fascmoved[static_cast<size_t>(b)];
         uint8_t g[4] = {uint8_t(ba || bb), uint8_t(ba || sb), uint8_t(sa || bb), uint8_t(sa || sb)};
         if (!(g[0] | g[1] | g[2] | g[3])) return;
+        if (!spheresnear(sphere(a, false), sphere(b, false)) && !spheresnear(sphere(a, true), sphere(b, true)))
+            return;
         const size_t idx = static_cast<size_t>(a) * matnum + b;
         pairmatbak[idx] = pairmat[idx];
         pairlog.push_back(idx);
         for (int k = 0; k < 4; k++)
             if (g[k]) pairmat[idx].chg[k] = 1;
     };
+    // A residue that did not move pairs with the moved residues after it
+    // only (famoved is ascending): the work follows the moved residues.
+    const size_t nm = famoved.size();
+    size_t next = 0;  // first moved residue after a
     for (int a = 0; a + 1 < n; a++) {
+        while (next < nm && famoved[next] <= a) next++;
         if (fabbmoved[static_cast<size_t>(a)] || fascmoved[static_cast<size_t>(a)]) {
             for (int b = a + 1; b < n; b++) flag(a, b);
         } else {
-            for (int b = a + 1; b < n; b++)
-                if (fabbmoved[static_cast<size_t>(b)] || fascmoved[static_cast<size_t>(b)]) flag(a, b);
+            if (next == nm) break;
+            for (size_t k = next; k < nm; k++) flag(a, famoved[k]);
         }
     }
 }
@@ -175,12 +199,17 @@ int Quendral::fendtrial(residueatoms* model, int n, double ecur, double* enew, i
     double e = fcalcrmsdenergy(trialfa.data(), n, incremental);
     pairlogon = false;
     *enew = e;
+    // An accepted trial's spheres become the model's; a rejected full
+    // evaluation left the trial's in fasphere, to be measured again.
     if (e < ecur) {
+        for (int i : famoved)
+            std::copy_n(&fatsphere[4 * static_cast<size_t>(i)], 4, &fasphere[4 * static_cast<size_t>(i)]);
         movestat[idx][0] += 1;
         std::copy(trialfa.begin(), trialfa.begin() + n, model);
         pairlog.clear();
         return 1;
     }
+    if (!incremental) spheresall = true;
     frestore(n);
     movestat[idx][1] += 1;
     return 0;

@@ -112,41 +112,80 @@ atompairenergy(Quendral& q, const residueatoms& ra, const residueatoms& rb, int 
     if (slots) slots->num[4 + g] -= h;
 }
 
-void Quendral::pairresidues(const residueatoms* m, int a, int b, unsigned groups)
+void Quendral::residuesphere(const residueatoms& r, double* box, double* sp)
+{
+    for (int x = 0; x < 3; x++) {
+        box[x] = HUGE_VAL;
+        box[3 + x] = -HUGE_VAL;
+    }
+    const int na = aminoheavy[typeindex(r.aaind)][0];
+    for (int s = 0; s < na; s++)
+        for (int x = 0; x < 3; x++) {
+            double v = r.pthv()[s][x];
+            if (v < box[x]) box[x] = v;
+            if (v > box[3 + x]) box[3 + x] = v;
+        }
+    double c[3], r2 = 0.0;
+    for (int x = 0; x < 3; x++) c[x] = 0.5 * (box[x] + box[3 + x]);
+    for (int s = 0; s < na; s++) {
+        double d2 = 0.0;
+        for (int x = 0; x < 3; x++) {
+            double v = r.pthv()[s][x] - c[x];
+            d2 += v * v;
+        }
+        if (d2 > r2) r2 = d2;
+    }
+    for (int x = 0; x < 3; x++) sp[x] = c[x];
+    // A residue with a coordinate that is not a number keeps an infinite
+    // radius: it is never skipped by the sphere.
+    sp[3] = (r2 == r2 && c[0] == c[0] && c[1] == c[1] && c[2] == c[2]) ? std::sqrt(r2) + 1e-6 : HUGE_VAL;
+}
+
+void Quendral::pairbounds(const residueatoms* m, int n)
+{
+    for (int i = 0; i < n; i++)
+        residuesphere(m[i], &fabox[6 * static_cast<size_t>(i)], &fasphere[4 * static_cast<size_t>(i)]);
+}
+
+bool Quendral::spheresnear(const double* sa, const double* sb) const
+{
+    double ex = sa[0] - sb[0], ey = sa[1] - sb[1], ez = sa[2] - sb[2];
+    double lim = sa[3] + sb[3] + pairskip;
+    return !(ex * ex + ey * ey + ez * ez > lim * lim);
+}
+
+void Quendral::pairresidues(const residueatoms* m, int a, int b, unsigned groups, const double* sa,
+                            const double* sb)
 {
     const residueatoms& ra = m[a];
     const residueatoms& rb = m[b];
     const int aa = typeindex(ra.aaind), ab = typeindex(rb.aaind);
     const int na = aminoheavy[aa][0], nb = aminoheavy[ab][0];
-    // Residues whose heavy-atom boxes lie more than `reach` apart on some
-    // axis have no atom pair that passes the first test of atompairenergy
-    // (rounding of the differences is monotonic): nothing to add.
-    float lo[2][3], hi[2][3];
-    for (int r = 0; r < 2; r++) {
-        const residueatoms& rr = r ? rb : ra;
-        const int nr = r ? nb : na;
-        for (int x = 0; x < 3; x++) {
-            lo[r][x] = HUGE_VALF;
-            hi[r][x] = -HUGE_VALF;
-        }
-        for (int s = 0; s < nr; s++)
-            for (int x = 0; x < 3; x++) {
-                const float v = rr.pthv()[s][x];
-                if (v < lo[r][x]) lo[r][x] = v;
-                if (v > hi[r][x]) hi[r][x] = v;
-            }
-    }
-    for (int x = 0; x < 3; x++)
-        if (static_cast<double>(lo[1][x]) - static_cast<double>(hi[0][x]) > reach ||
-            static_cast<double>(lo[0][x]) - static_cast<double>(hi[1][x]) > reach)
-            return;
+    // sa, sb: bounding spheres of both residues as they are in m. An atom
+    // farther than pairskip from the other residue's sphere has no atom pair
+    // with it that adds anything, and two spheres farther apart than their
+    // radii plus pairskip have none at all.
+    if (!spheresnear(sa, sb)) return;
+    auto within = [](const float* p, const double* sp, double skip) {
+        double ex = p[0] - sp[0], ey = p[1] - sp[1], ez = p[2] - sp[2];
+        double lim = sp[3] + skip;
+        return !(ex * ex + ey * ey + ez * ez > lim * lim);
+    };
+    // Atoms of b near a's sphere, in slot order.
+    int tlist[residueatoms::nheavy];
+    int nt = 0;
+    for (int t = 0; t < nb; t++)
+        if (within(rb.pthv()[t], sa, pairskip)) tlist[nt++] = t;
+    if (nt == 0) return;
     pairrec& rec = pairat(a, b);
     for (int s = 0; s < na; s++) {
+        if (!within(ra.pthv()[s], sb, pairskip)) continue;
         const int ta = atomtype(aa, s);
         const float* distrow = pairdist[ta];
         double* const* potrow = pairpot ? pairpot[ta] : nullptr;
         const unsigned gs = s >= 5 ? 2u : 0u;
-        for (int t = 0; t < nb; t++) {
+        for (int k = 0; k < nt; k++) {
+            const int t = tlist[k];
             if (!(groups & (1u << (gs + (t >= 5 ? 1u : 0u))))) continue;
             atompairenergy(*this, ra, rb, s, t, ta, atomtype(ab, t), distrow, potrow, rec, nullptr);
         }
@@ -164,53 +203,21 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
                 std::memset(rec.num, 0, sizeof(int32_t) * 8);
                 std::memset(rec.chg, 0, sizeof(rec.chg));
             }
-        // Heavy-atom box of every residue (NaN coordinates never widen it:
-        // their pairs fail the box test anyway).
-        for (int i = 0; i < n; i++) {
-            const residueatoms& r = model[i];
-            double* box = &fabox[6 * static_cast<size_t>(i)];
-            for (int x = 0; x < 3; x++) {
-                box[x] = HUGE_VAL;
-                box[3 + x] = -HUGE_VAL;
-            }
-            const int na = aminoheavy[typeindex(r.aaind)][0];
-            for (int s = 0; s < na; s++)
-                for (int x = 0; x < 3; x++) {
-                    double v = r.pthv()[s][x];
-                    if (v < box[x]) box[x] = v;
-                    if (v > box[3 + x]) box[3 + x] = v;
-                }
-        }
-        // Bounding sphere of every residue's heavy atoms (centre of its box,
-        // radius to the farthest atom). An atom farther than `skip` from a
-        // residue's sphere has no pair with it inside 15 A nor inside any
-        // contact distance, so the pair contributes nothing and is not visited.
+        // Heavy-atom box and bounding sphere of every residue (centre of its
+        // box, radius to the farthest atom; NaN coordinates never widen the
+        // box: their pairs fail the box test anyway). An atom farther than
+        // `skip` from a residue's sphere has no pair with it inside 15 A nor
+        // inside any contact distance, so the pair contributes nothing and is
+        // not visited.
+        pairbounds(model, n);
         double cmax = 0.0;
         for (int t = 0; t < 160; t++)
             if (pairdist[t])
                 for (int u = 0; u < 160; u++) cmax = std::max(cmax, static_cast<double>(pairdist[t][u]));
         const double skip = std::max(reach, std::sqrt(cmax)) + 1e-3;
-        for (int i = 0; i < n; i++) {
-            const residueatoms& r = model[i];
-            double* box = &fabox[6 * static_cast<size_t>(i)];
-            double c[3], r2 = 0.0;
-            for (int x = 0; x < 3; x++) c[x] = 0.5 * (box[x] + box[3 + x]);
-            const int na = aminoheavy[typeindex(r.aaind)][0];
-            for (int s = 0; s < na; s++) {
-                double d2 = 0.0;
-                for (int x = 0; x < 3; x++) {
-                    double v = r.pthv()[s][x] - c[x];
-                    d2 += v * v;
-                }
-                if (d2 > r2) r2 = d2;
-            }
-            double* sp = &fasphere[4 * static_cast<size_t>(i)];
-            for (int x = 0; x < 3; x++) sp[x] = c[x];
-            // A residue with a coordinate that is not a number keeps an
-            // infinite radius: it is never skipped by the sphere.
-            sp[3] = (r2 == r2 && c[0] == c[0] && c[1] == c[1] && c[2] == c[2]) ? std::sqrt(r2) + 1e-6
-                                                                              : HUGE_VAL;
-        }
+        pairskip = skip;
+        // The spheres now describe the evaluated model.
+        spheresall = false;
         // Residue a, atom s, residue b, atom t: the visiting order of the sums.
         for (int a = 0; a + 1 < n; a++) {
             const residueatoms& ra = model[a];
@@ -270,6 +277,14 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
                 e[8 + g] += rec.ene[8 + g];
             }
         };
+        // Spheres of the model now scored, for the pruning of pairresidues:
+        // in a Monte Carlo trial those of the accepted model, but for the
+        // residues the trial moved (fflagchanges measured them); otherwise
+        // the model scored becomes the one the spheres describe.
+        if (!pairlogon) {
+            pairbounds(model, n);
+            spheresall = false;
+        }
         auto redo = [&](int a, int b) {
             pairrec& rec = pairat(a, b);
             uint32_t any;
@@ -284,7 +299,7 @@ int Quendral::fenergypairaa(residueatoms* model, int n, double* out, bool increm
                 rec.num[g] = rec.num[4 + g] = 0;
                 rec.ene[g] = rec.ene[4 + g] = rec.ene[8 + g] = 0.0;
             }
-            pairresidues(model, a, b, groups);
+            pairresidues(model, a, b, groups, trialsphere(a), trialsphere(b));
             addup(rec, groups, newe, newn);
             std::memset(rec.chg, 0, sizeof(rec.chg));
         };

@@ -50,6 +50,10 @@ void Quendral::fsetinitialarray(int n)
     // records of one trial (at most every pair).
     fabbmoved.assign(un, 0);
     fascmoved.assign(un, 0);
+    famoved.clear();
+    famoved.reserve(un);
+    fatsphere.assign(4 * un, 0.0);
+    spheresall = true;
     pairlog.clear();
     pairlog.reserve(un * (un > 0 ? un - 1 : 0) / 2 + 1);
 }
