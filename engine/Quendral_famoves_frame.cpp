@@ -106,6 +106,14 @@ void Quendral::fflagchanges(const residueatoms* model, int n)
                 termchg[k][static_cast<size_t>(i)] = 1;
                 if (i + 1 < n) termchg[k][static_cast<size_t>(i) + 1] = 1;
             }
+        // The angle and length terms of slots 0-5 read residue i's internal
+        // coordinates, which a re-measuring move may change by rounding while
+        // its atoms stay as they were (values set by an earlier move and
+        // measured back from the atoms it built).
+        for (int k = 0; k < 3; k++) {
+            if (!samebits(&t.angl[k], &m.angl[k], 1)) termchg[k][static_cast<size_t>(i)] = 1;
+            if (!samebits(&t.leng[k], &m.leng[k], 1)) termchg[3 + k][static_cast<size_t>(i)] = 1;
+        }
         // Residue i's own phi and psi are tor[2] of i and tor[0] of i+1.
         if (!samebits(&t.tor[2], &m.tor[2], 1) ||
             (i + 1 < n && !samebits(&trialfa[static_cast<size_t>(i) + 1].tor[0], &model[i + 1].tor[0], 1)))
