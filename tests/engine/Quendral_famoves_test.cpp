@@ -17,56 +17,13 @@
 
 #include "core/CommonPara.h"
 #include "core/Random.h"
-#include "engine/faenergyfixture.h"
+#include "engine/famovesfixture.h"
 #include "structure/MCSimulation.h"
 #include "structure/ParsePDB.h"
 
 using namespace faenergytest;
 
 namespace {
-
-using famove = int (Quendral::*)(residueatoms*, int, double, double*, bool);
-
-struct movecase {
-    const char* name;
-    famove move;
-};
-
-const movecase moves[] = {
-    {"ang", &Quendral::fmovementang}, {"len", &Quendral::fmovementlen}, {"ome", &Quendral::fmovementome},
-    {"tor", &Quendral::fmovementtor}, {"phi", &Quendral::fmovementphi}, {"psi", &Quendral::fmovementpsi},
-    {"kai", &Quendral::fmovementkai}, {"kpr", &Quendral::fmovementkpr}, {"anc", &Quendral::fmovementanc},
-    {"rot", &Quendral::fmovementrot}, {"lmp", &Quendral::fmovementlmp}, {"sft", &Quendral::fmovementsft},
-    {"tra", &Quendral::fmovementtra}, {"pos", &Quendral::fmovementpos}, {"hyd", &Quendral::fmovementhyd},
-};
-
-bool close(double a, double b, double tol)
-{
-    return std::fabs(a - b) <= tol * std::max({1.0, std::fabs(a), std::fabs(b)});
-}
-
-const int countslots[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24, 25, 26, 27};
-
-// An engine with every table the full-atom moves read, lent as a run does.
-struct mcengine : faengine {
-    ParseSeq bb;
-    MCSimulation mc;
-    bool ready = false;
-    mcengine(const std::string& file, int n) : faengine(file, n)
-    {
-        if (!haskb) return;
-        if (mc.loadtordis(kbfile("prob-phipsi-360.txt").c_str()) != 1 ||
-            !bb.loadphipsiprob(kbfile("phipsiaass.txt").c_str()) ||
-            !bb.loadca2ncbins2(kbfile("bnnewallbinsra").c_str()))
-            return;
-        mc.lineartordis();
-        q->tordis = mc.tordislin;
-        for (int g = 0; g < 8; g++)
-            for (int a = 0; a < 20; a++) q->phipsiprob[g][a] = bb.phipsiprob[g][a];
-        for (int k = 0; k < 13; k++) q->ca2ncbins[k] = bb.ca2ncbin[k];
-        ready = true;
-    }
-};
 
 // A real chain rebuilt from its own internal coordinates (so that moves
 // which rebuild from them start from the same rounding).
@@ -142,7 +99,7 @@ TEST(QuendralFullAtomMoves, IncrementalEqualsFullPerMoveType)
     if (!inc.ready) GTEST_SKIP() << "knowledge base not generated in " << REFINE_KBDIR;
     Quendral& qi = *inc.q;
     Quendral& qf = *full.q;
-    for (const movecase& mv : moves) {
+    for (const movecase& mv : famoves) {
         SCOPED_TRACE(mv.name);
         std::vector<residueatoms> m = start;
         double ecur = qi.fcalcrmsdenergy(m.data(), n, false);
@@ -186,7 +143,7 @@ TEST(QuendralFullAtomMoves, RejectionRestoresEverythingBitwise)
     q.fcalcrmsdenergy(m.data(), n, false);
     PlantSeeds(77);
     SelectStream(1);
-    for (const movecase& mv : moves) {
+    for (const movecase& mv : famoves) {
         snapshot before(q, m);
         int scored = 0;
         for (int step = 0; step < 30; step++) {
@@ -309,7 +266,7 @@ TEST(QuendralFullAtomMoves, ShortChainsSurviveEveryMove)
         double ecur = q.fcalcrmsdenergy(m.data(), n, false);
         PlantSeeds(1000 + n);
         SelectStream(1);
-        for (const movecase& mv : moves)
+        for (const movecase& mv : famoves)
             for (int step = 0; step < 60; step++) {
                 double enew = 0;
                 double bar = step % 3 == 0 ? 1e300 : ecur;
@@ -490,7 +447,7 @@ TEST(QuendralFullAtomMoves, BackboneMovesKeepTheGapTheCisPeptideAndProlines)
     ASSERT_EQ(q.prolines.size(), 3u);
     PlantSeeds(77);
     SelectStream(4);
-    for (const movecase& mv : moves) {
+    for (const movecase& mv : famoves) {
         if (!std::strcmp(mv.name, "kai") || !std::strcmp(mv.name, "kpr") || !std::strcmp(mv.name, "hyd")) continue;
         SCOPED_TRACE(mv.name);
         std::vector<residueatoms> m = start;
