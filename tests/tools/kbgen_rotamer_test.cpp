@@ -236,6 +236,47 @@ TEST(SidechainLibrary, EveryTypeIsLearnedFromData)
     }
 }
 
+// Chains kept out of the statistics, on which the library is measured.
+const char* const unseenchains[] = {"eng_1gv0_A.pdb", "eng_d1crj.pdb", "pipelines/1a5z_native.pdb", "1nn6_A.pdb"};
+
+// For every residue of a test chain with library records and a measurable
+// chi1: visit(aa, CA atom, whether the most probable rotamer of its native
+// (phi, psi) cell lies within 40 degrees of its native chi1).
+template <class Visit>
+void nativechi1(const std::vector<char>& lib, const std::string& path, Visit visit)
+{
+    BasicFunc bf;
+    ParsePDB pdb;
+    ASSERT_TRUE(pdb.loadpdb(path.c_str()));
+    pdb.extractbb(0, 0, 36);
+    pdb.calcdihedral(3);
+    for (int i = 0; i < pdb.numbb; i++) {
+        const boneinfo& r = pdb.bb[i];
+        int aa = bf.aminoid(r.aaa);
+        if (aa > 19 || numaa[aa] == 0) continue;
+        double phi = pdb.dih[i].phi, psi = pdb.dih[i].psi;
+        if (phi < 0 || psi < 0) continue;
+        // chi1 = N-CA-CB-X, X the first atom beyond CB (CG2 for THR).
+        int xid = aa == 16 ? bf.atomid("CG2") : aminoheavy[aa][6];
+        int ids[4] = {bf.atomid("N"), bf.atomid("CA"), bf.atomid("CB"), xid};
+        float x[12];
+        bool have = true;
+        for (int k = 0; k < 4 && have; k++) {
+            int at = r.indatom[ids[k]];
+            if (at < 0) have = false;
+            else std::memcpy(&x[3 * k], pdb.atoms[at].xyz, 3 * sizeof(float));
+        }
+        if (!have) continue;
+        double chi1 = bf.phi(x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11]);
+        int p = std::min(static_cast<int>(phi / 5), 71), q = std::min(static_cast<int>(psi / 5), 71);
+        const ttdoflist* rec = cell(lib, aa, p, q);
+        int best = 0;
+        for (int k = 1; k < numaa[aa]; k++)
+            if (rec[k].probsc > rec[best].probsc) best = k;
+        visit(aa, pdb.atoms[r.indbb[1]], circdiff(rec[best].dof[0], chi1) <= 40.0);
+    }
+}
+
 // Chains kept out of the statistics (every chain under tests/data is, with
 // its near twins). Measured with these statistics, all residues and
 // well-ordered side chains: 69.1 / 74.9 % (1gv0 A), 58.6 / 58.2 % (d1crj),
@@ -245,53 +286,20 @@ TEST(SidechainLibrary, MostProbableRotamerReproducesNativeChi1OnUnseenChains)
 {
     const std::vector<char>& lib = liballf();
     ASSERT_EQ(lib.size(), kliballf);
-    const char* chains[] = {"eng_1gv0_A.pdb", "eng_d1crj.pdb", "pipelines/1a5z_native.pdb", "1nn6_A.pdb"};
-    BasicFunc bf;
     int pooledtotal = 0, pooledhit = 0;
-    for (const char* name : chains) {
+    for (const char* name : unseenchains) {
         SCOPED_TRACE(name);
         const std::string path = std::string(REFINE_TESTDATA) + "/" + name;
-        ParsePDB pdb;
-        ASSERT_TRUE(pdb.loadpdb(path.c_str()));
-        pdb.extractbb(0, 0, 36);
-        pdb.calcdihedral(3);
         std::set<std::pair<int, char>> ordered = wellordered(path);
         int total = 0, hit = 0, totalwo = 0, hitwo = 0;
-        for (int i = 0; i < pdb.numbb; i++) {
-            const boneinfo& r = pdb.bb[i];
-            int aa = bf.aminoid(r.aaa);
-            if (aa > 19 || numaa[aa] == 0) continue;
-            double phi = pdb.dih[i].phi, psi = pdb.dih[i].psi;
-            if (phi < 0 || psi < 0) continue;
-            // chi1 = N-CA-CB-X, X the first atom beyond CB (CG2 for THR).
-            int xid = aa == 16 ? bf.atomid("CG2") : aminoheavy[aa][6];
-            int ids[4] = {bf.atomid("N"), bf.atomid("CA"), bf.atomid("CB"), xid};
-            float x[12];
-            bool have = true;
-            for (int k = 0; k < 4; k++) {
-                int at = r.indatom[ids[k]];
-                if (at < 0) {
-                    have = false;
-                    break;
-                }
-                std::memcpy(&x[3 * k], pdb.atoms[at].xyz, 3 * sizeof(float));
-            }
-            if (!have) continue;
-            double chi1 = bf.phi(x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11]);
-            int p = std::min(static_cast<int>(phi / 5), 71), q = std::min(static_cast<int>(psi / 5), 71);
-            const ttdoflist* rec = cell(lib, aa, p, q);
-            int best = 0;
-            for (int k = 1; k < numaa[aa]; k++)
-                if (rec[k].probsc > rec[best].probsc) best = k;
-            bool good = circdiff(rec[best].dof[0], chi1) <= 40.0;
+        nativechi1(lib, path, [&](int, const atom& ca, bool good) {
             total++;
             hit += good;
-            const atom& ca = pdb.atoms[r.indbb[1]];
             if (ordered.count({ca.resno, ca.icode})) {
                 totalwo++;
                 hitwo += good;
             }
-        }
+        });
         ASSERT_GT(total, 50);
         double frac = static_cast<double>(hit) / total;
         std::printf("chi1 within 40 degrees by the most probable rotamer: %s %d of %d (%.1f %%), "
@@ -316,42 +324,12 @@ TEST(SidechainLibrary, EveryTypeHasItsOwnChiStatistics)
 {
     const std::vector<char>& lib = liballf();
     ASSERT_EQ(lib.size(), kliballf);
-    const char* chains[] = {"eng_1gv0_A.pdb", "eng_d1crj.pdb", "pipelines/1a5z_native.pdb", "1nn6_A.pdb"};
-    BasicFunc bf;
     int total[20] = {0}, hit[20] = {0};
-    for (const char* name : chains) {
-        const std::string path = std::string(REFINE_TESTDATA) + "/" + name;
-        ParsePDB pdb;
-        ASSERT_TRUE(pdb.loadpdb(path.c_str()));
-        pdb.extractbb(0, 0, 36);
-        pdb.calcdihedral(3);
-        for (int i = 0; i < pdb.numbb; i++) {
-            const boneinfo& r = pdb.bb[i];
-            int aa = bf.aminoid(r.aaa);
-            if (aa > 19 || numaa[aa] == 0) continue;
-            double phi = pdb.dih[i].phi, psi = pdb.dih[i].psi;
-            if (phi < 0 || psi < 0) continue;
-            // chi1 by the atom the library measures it with (CG2 for THR).
-            int xid = aa == 16 ? bf.atomid("CG2") : aminoheavy[aa][6];
-            int ids[4] = {bf.atomid("N"), bf.atomid("CA"), bf.atomid("CB"), xid};
-            float x[12];
-            bool have = true;
-            for (int k = 0; k < 4 && have; k++) {
-                int at = r.indatom[ids[k]];
-                if (at < 0) have = false;
-                else std::memcpy(&x[3 * k], pdb.atoms[at].xyz, 3 * sizeof(float));
-            }
-            if (!have) continue;
-            double chi1 = bf.phi(x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11]);
-            int p = std::min(static_cast<int>(phi / 5), 71), q = std::min(static_cast<int>(psi / 5), 71);
-            const ttdoflist* rec = cell(lib, aa, p, q);
-            int best = 0;
-            for (int k = 1; k < numaa[aa]; k++)
-                if (rec[k].probsc > rec[best].probsc) best = k;
+    for (const char* name : unseenchains)
+        nativechi1(lib, std::string(REFINE_TESTDATA) + "/" + name, [&](int aa, const atom&, bool good) {
             total[aa]++;
-            hit[aa] += circdiff(rec[best].dof[0], chi1) <= 40.0;
-        }
-    }
+            hit[aa] += good;
+        });
     for (int aa = 0; aa < 20; aa++) {
         if (total[aa] < 15) continue;
         double frac = static_cast<double>(hit[aa]) / total[aa];
