@@ -32,59 +32,6 @@ constexpr int kCisPro = 139;               // the residue after the cis peptide 
 
 std::string entrypath(const char* name) { return std::string(REFINE_TESTDATA) + "/" + name; }
 
-// N, CA, C positions by residue number, through our reader.
-struct backbone {
-    bool ok = false;
-    std::map<int, std::vector<double>> n, ca, c;  // residue number -> x, y, z
-    std::map<int, char> aa;
-};
-
-backbone readbackbone(const std::string& path)
-{
-    backbone b;
-    ParsePDB pdb;
-    if (!pdb.loadpdb(path.c_str())) return b;
-    pdb.extractbb(0, 0, 3);
-    auto xyz = [&](int idx) {
-        const float* p = pdb.atoms[idx].xyz;
-        return std::vector<double>{p[0], p[1], p[2]};
-    };
-    for (int i = 0; i < pdb.numbb; i++) {
-        const boneinfo& r = pdb.bb[i];
-        if (r.indbb[0] >= 0) b.n[r.resno] = xyz(r.indbb[0]);
-        if (r.indbb[1] >= 0) b.ca[r.resno] = xyz(r.indbb[1]);
-        if (r.indbb[2] >= 0) b.c[r.resno] = xyz(r.indbb[2]);
-        b.aa[r.resno] = r.aaa;
-    }
-    b.ok = pdb.numbb > 0;
-    return b;
-}
-
-double dist(const std::vector<double>& a, const std::vector<double>& b)
-{
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                     (a[2] - b[2]) * (a[2] - b[2]));
-}
-
-// Dihedral a-b-c-d in degrees, (-180, 180].
-double dihedral(const std::vector<double>& a, const std::vector<double>& b,
-                const std::vector<double>& c, const std::vector<double>& d)
-{
-    BasicFunc bf;
-    double t = bf.phi(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2], d[0], d[1], d[2]);
-    return t > 180 ? t - 360 : t;
-}
-
-double omega(const backbone& b, int r)
-{
-    return dihedral(b.ca.at(r - 1), b.c.at(r - 1), b.n.at(r), b.ca.at(r));
-}
-
-double phiof(const backbone& b, int r)
-{
-    return dihedral(b.c.at(r - 1), b.n.at(r), b.ca.at(r), b.c.at(r));
-}
-
 // Gap width, cis omega and proline phi angles of a file, through Bio.PDB:
 // "gap <d>", "omega <w>", then "pro <resno> <phi>" lines. Empty when
 // Biopython is not installed.

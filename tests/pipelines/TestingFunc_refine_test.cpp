@@ -257,40 +257,10 @@ TEST_F(Refinement, NoCycleWritesTheStartingModelSuperposed)
 TEST_F(Refinement, GapCisPeptideAndProlinesSurviveTheRun)
 {
     constexpr int before = 98, after = 109, cispro = 139;
-    struct residue {
-        char aa;
-        std::vector<double> n, ca, c;
-    };
-    auto readmodel = [](const std::string& path) {
-        std::map<int, residue> m;
-        ParsePDB pdb;
-        if (!pdb.loadpdb(path.c_str())) return m;
-        pdb.extractbb(0, 0, 3);
-        auto xyz = [&](int idx) {
-            const float* p = pdb.atoms[idx].xyz;
-            return std::vector<double>{p[0], p[1], p[2]};
-        };
-        for (int i = 0; i < pdb.numbb; i++) {
-            const boneinfo& r = pdb.bb[i];
-            if (r.indbb[0] >= 0 && r.indbb[1] >= 0 && r.indbb[2] >= 0)
-                m[r.resno] = residue{r.aaa, xyz(r.indbb[0]), xyz(r.indbb[1]), xyz(r.indbb[2])};
-        }
-        return m;
-    };
-    auto dist = [](const std::vector<double>& a, const std::vector<double>& b) {
-        return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                         (a[2] - b[2]) * (a[2] - b[2]));
-    };
-    auto dihedral = [](const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& c,
-                       const std::vector<double>& d) {
-        BasicFunc bf;
-        double t = bf.phi(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2], d[0], d[1], d[2]);
-        return t > 180 ? t - 360 : t;
-    };
     const std::string data = std::string(REFINE_TESTDATA) + "/";
-    std::map<int, residue> in = readmodel(data + "brk_1ez4_A.pdb");
-    ASSERT_EQ(in.size(), 71u);
-    const double gap = dist(in.at(before).c, in.at(after).n);
+    backbone in = readbackbone(data + "brk_1ez4_A.pdb");
+    ASSERT_EQ(in.ca.size(), 71u);
+    const double gap = dist(in.c.at(before), in.n.at(after));
     ASSERT_GT(gap, 7.0);
     for (int seed : {2, 3}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -305,15 +275,14 @@ TEST_F(Refinement, GapCisPeptideAndProlinesSurviveTheRun)
         testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(done) << err;
-        std::map<int, residue> res = readmodel(d + "/emstart.pdb");
-        ASSERT_EQ(res.size(), in.size());
-        EXPECT_NEAR(dist(res.at(before).c, res.at(after).n), gap, 0.01);
-        const residue &p0 = res.at(cispro - 1), &p1 = res.at(cispro);
-        EXPECT_LT(std::fabs(dihedral(p0.ca, p0.c, p1.n, p1.ca)), 30.0);
-        for (const auto& [r, x] : in) {
-            if (x.aa != 'P' || !in.count(r - 1) || r == after) continue;
-            if (dihedral(in.at(r - 1).c, x.n, x.ca, x.c) < 0) {
-                EXPECT_LT(dihedral(res.at(r - 1).c, res.at(r).n, res.at(r).ca, res.at(r).c), 0.0) << "proline " << r;
+        backbone res = readbackbone(d + "/emstart.pdb");
+        ASSERT_EQ(res.ca.size(), in.ca.size());
+        EXPECT_NEAR(dist(res.c.at(before), res.n.at(after)), gap, 0.01);
+        EXPECT_LT(std::fabs(omega(res, cispro)), 30.0);
+        for (const auto& [r, aa] : in.aa) {
+            if (aa != 'P' || !in.c.count(r - 1) || r == after) continue;
+            if (phiof(in, r) < 0) {
+                EXPECT_LT(phiof(res, r), 0.0) << "proline " << r;
             }
         }
     }

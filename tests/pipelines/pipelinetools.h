@@ -2,6 +2,7 @@
 // Helpers of the pipeline tests: scratch run directories, running a program
 // with an argument vector (fork/exec, no shell), and CA traces of PDB files.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,3 +52,21 @@ bool haveknowledgebase();
 // Paths of the test inputs and of the knowledge base.
 std::string pipelinedata(const std::string& name);
 std::string kbdir();
+
+// N, CA, C positions by residue number, through our reader.
+struct backbone {
+    bool ok = false;
+    std::map<int, std::vector<double>> n, ca, c;  // residue number -> x, y, z
+    std::map<int, char> aa;
+};
+backbone readbackbone(const std::string& path);
+
+double dist(const std::vector<double>& a, const std::vector<double>& b);
+
+// Dihedral a-b-c-d in degrees, (-180, 180].
+double dihedral(const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& c,
+                const std::vector<double>& d);
+
+// Omega of the peptide bond before residue r, and phi of residue r.
+double omega(const backbone& b, int r);
+double phiof(const backbone& b, int r);
