@@ -22,6 +22,7 @@
 #include "chain/chainrecords.h"
 #include "core/BasicFunc.h"
 #include "engine/enginerecords.h"
+#include "engine/slabgrid.h"
 #include "fragments/fragrecords.h"  // paainfo: restraint records
 #include "sidechain/sidechainrecords.h"  // ttdoflist: library rotamers lent by Vostrim
 #include "structure/ParsePDB.h"
@@ -318,18 +319,17 @@ private:
     std::vector<int> hbtable;                // n x 2 partner table of the ladder score
     std::vector<double> clashatoms;          // per residue CA N C O CB centroid: 6 x, 6 y, 6 z
     std::vector<double> clashrad;            // per residue: reach of each atom class, rho
-    std::vector<int> cellstart;              // clash grid: first sorted entry of each cell
-    std::vector<int> cellres;                // clash grid: residues sorted by cell (also the
-                                             // H-bond term's list of non-helical residues)
-    std::vector<int> cellof;                 // clash grid: cell of each residue
     std::vector<clashhit> clashhits;         // overlapping atom pairs of one evaluation
     // Restraints in compact form, built with initcont: runs of consecutive
     // partners, and d0 and sigma of every restraint side by side.
     std::vector<contrun> contruns;
     std::vector<double> contd0, contsigma;
     std::vector<double> cax, cay, caz;       // model CA coordinates of one evaluation
-    std::vector<double> carho;               // clash grid: reach rho of each sorted entry
+    slabgrid clashgrid;                      // clash term: CA pairs within reach of an overlap
+    std::vector<uint64_t> clashbits;         // clash term: moved residues, candidates (bit sets)
     std::vector<int> posweight;              // per residue: weight of one position kind
+    slabgrid sheetgrid;                      // H-bond term: CA pairs within reach of a bridge
+    std::vector<uint64_t> sheetbits;         // H-bond term: residue bit sets of the sheet pass
 
     void clashpair(int lo, int hi, int* close);
     int clashpublish(int n, double* overlap, int close, int stretched);
@@ -387,6 +387,7 @@ private:
     // merged. An evaluation becomes the base at once, or, for a Monte Carlo
     // trial (intrial), when the trial is accepted (commitcaches).
     std::vector<double> clashbase;
+    std::vector<double> clashradbase;         // clashrad of the base evaluation
     std::vector<clashhit> clashbasehits;
     std::vector<int> closebase;
     std::vector<unsigned char> clashmoved;

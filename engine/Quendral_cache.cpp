@@ -197,6 +197,9 @@ void Quendral::commitclash()
     const size_t len = 18 * static_cast<size_t>(clashn);
     if (clashbase.size() < len) clashbase.resize(len);
     std::copy(clashatoms.begin(), clashatoms.begin() + static_cast<long>(len), clashbase.begin());
+    const size_t radlen = 7 * static_cast<size_t>(clashn);
+    if (clashradbase.size() < radlen) clashradbase.resize(radlen);
+    std::copy(clashrad.begin(), clashrad.begin() + static_cast<long>(radlen), clashradbase.begin());
     clashbasehits.swap(hitsorted);
     closebase.swap(closepairs);
     clashready = true;
