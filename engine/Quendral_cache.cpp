@@ -57,7 +57,11 @@ void Quendral::completeatoms(point3f* model, int n)
     }
     bool clean = true;
     const uint64_t notes = BasicFunc::tor2pos22notes();
+    // The residues placed here are those whose inputs changed (and their
+    // neighbours): the placement memory would almost never hold them.
+    const bool remember = BasicFunc::rememberplacements(false);
     ps.tor2strsgsel(model, n, sgpos, redo, &clean);
+    BasicFunc::rememberplacements(remember);
     if (BasicFunc::tor2pos22notes() != notes) clean = false;
     if (compnew.size() != un) compnew.assign(un, point3f{});
     for (int i = 0; i < n; i++)
