@@ -327,7 +327,7 @@ private:
     std::vector<double> cax, cay, caz;       // model CA coordinates of one evaluation
     slabgrid clashgrid;                      // clash term: CA pairs within reach of an overlap
     std::vector<uint64_t> clashbits;         // clash term: moved residues, candidates (bit sets)
-    std::vector<int> posweight;              // per residue: weight of one position kind
+    std::vector<int> posweight;              // weights of the eleven position kinds, n each
     slabgrid sheetgrid;                      // H-bond term: CA pairs within reach of a bridge
     std::vector<uint64_t> sheetbits;         // H-bond term: residue bit sets of the sheet pass
 

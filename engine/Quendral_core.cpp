@@ -52,7 +52,7 @@ void Quendral::setinitialarray(int n)
     cax.assign(un, 0.0);
     cay.assign(un, 0.0);
     caz.assign(un, 0.0);
-    posweight.assign(un, 0);
+    posweight.assign(11 * un, 0);
     linkkind.assign(un, linktrans);
     breaklinks.clear();
     clashhits.clear();
