@@ -38,8 +38,12 @@ void slabgrid::build(const double* x, const double* y, const double* z, int n, d
         hi[2] = std::max(hi[2], pz);
     }
     // At most a few slabs per point along an axis; a spread-out chain gets
-    // wider slabs (and then fewer of them per reach).
-    const int cap = 4 * np + 64;
+    // wider slabs (and then fewer of them per reach). The buffers are sized
+    // for the most slabs at once, so that a model that spreads out later
+    // needs no more memory.
+    const int cap = 2 * np + 32;
+    const size_t most = static_cast<size_t>(cap) * nw;
+    if (scratch.capacity() < 2 * most) scratch.reserve(2 * most);
     int ks[3];
     double scale[3];
     for (int a = 0; a < 3; a++) {
@@ -60,6 +64,7 @@ void slabgrid::build(const double* x, const double* y, const double* z, int n, d
         ks[a] = k;
         scale[a] = ns > 1 ? 1.0 / width : 0.0;
         slabof[a].resize(static_cast<size_t>(np));
+        if (window[a].capacity() < most) window[a].reserve(most);
         window[a].assign(static_cast<size_t>(ns) * nw, 0);
     }
     const int last[3] = {nslab[0] - 1, nslab[1] - 1, nslab[2] - 1};
