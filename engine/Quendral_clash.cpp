@@ -90,6 +90,11 @@ contacthalf gethalf()
 // plain visit of all pairs would score (angstroms).
 constexpr double boundslack = 1e-3;
 
+// Sheet candidates of the H-bond term: CA-CA squared distance at most 64.01
+// (and the distance itself at most 8), found within this reach.
+constexpr double nearcut2 = 64.01;
+constexpr double nearreach = 8.01;
+
 }  // namespace
 
 // Publishes the flagged residues and forms the result.
@@ -210,6 +215,7 @@ void Quendral::clashpair(int lo, int hi, int* close)
 // carries a small slack against rounding.
 int Quendral::energyclash(point3f* model, int n, double* overlap)
 {
+    nearready = false;
     if (n < 1) {
         termnum[8] = 0;
         if (overlap) *overlap = 0.0;
@@ -268,6 +274,10 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
         size_t pcap = std::max(closepairs.capacity(), closebase.capacity());
         if (closepairs.capacity() < pcap) closepairs.reserve(pcap);
         if (closebase.capacity() < pcap) closebase.reserve(pcap);
+        size_t ncap = std::max({nearbase.capacity(), nearkept.capacity(), nearfound.capacity(),
+                                nearnew.capacity(), nearbase.size() + nearbase.size() / 2 + 64});
+        for (std::vector<capair>* v : {&nearbase, &nearkept, &nearfound, &nearnew})
+            if (v->capacity() < ncap) v->reserve(ncap);
     }
     // The hits and close pairs of pairs of unmoved residues, in order.
     clashkept.clear();
@@ -282,6 +292,11 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
                 closepairs.push_back(closebase[k + 1]);
             }
     }
+    nearkept.clear();
+    nearfound.clear();
+    if (reuse)
+        for (const capair& p : nearbase)
+            if (!moved[p.lo] && !moved[p.hi]) nearkept.push_back(p);
     close = static_cast<int>(closepairs.size() / 2);
     clashhits.clear();
 
@@ -306,7 +321,8 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
         z[i] = p[12];
     }
     // A coordinate that is not a finite number puts every pair in reach.
-    if (finite) clashgrid.build(x, y, z, n, 2.0 * rhomax);
+    // The grid also reaches the sheet candidate distance.
+    if (finite) clashgrid.build(x, y, z, n, std::max(2.0 * rhomax, nearreach));
     const size_t nw = (un + 63) / 64;
     if (clashbits.size() < 2 * nw) clashbits.resize(2 * nw);
     uint64_t* movedbits = clashbits.data();
@@ -336,13 +352,20 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
                 b &= b - 1;
                 const double bound = rs + clashrad[7 * static_cast<size_t>(t) + 6];
                 const double dx = x[s] - x[t], dy = y[s] - y[t], dz = z[s] - z[t];
-                if (dx * dx + dy * dy + dz * dz < bound * bound || bound == HUGE_VAL)
-                    clashpair(std::min(s, t), std::max(s, t), &close);
+                const double d2 = dx * dx + dy * dy + dz * dz;
+                const int lo = std::min(s, t), hi = std::max(s, t);
+                if (d2 < bound * bound || bound == HUGE_VAL) clashpair(lo, hi, &close);
+                // The sheet candidate test of the H-bond term, on the same
+                // squared distance ((a - b)^2 = (b - a)^2 exactly).
+                if (hi >= lo + 3 && d2 <= nearcut2 && !(std::sqrt(d2) > 8.0))
+                    nearfound.push_back(capair{lo, hi});
             }
         }
     }
     sortclashhits(n);
     mergeclashhits();
+    mergenearpairs(n);
+    nearready = true;
     clashn = n;
 
     double sum = 0.0;

@@ -224,8 +224,18 @@ constexpr double sheetreach = 8.01;
 // every pair.
 static void sheetpass(BasicFunc& bf, point3f* m, int n, const int* helixmark, double scale,
                       double* x, double* y, double* z, slabgrid& grid, std::vector<uint64_t>& bits,
-                      hbcache* cache)
+                      const std::vector<capair>* near, hbcache* cache)
 {
+    if (near) {
+        // The clash term listed the pairs of these CAs within the candidate
+        // distance, in (i, j) order.
+        for (const capair& p : *near) {
+            const int i = p.lo, j = p.hi;
+            if (i < 1 || j > n - 2 || helixmark[i] || helixmark[j]) continue;
+            bridgepair(bf, m, i, j, scale, cache);
+        }
+        return;
+    }
     for (int r = 0; r < n; r++) {
         x[r] = m[r].ptca[0];
         y[r] = m[r].ptca[1];
@@ -264,8 +274,9 @@ static void sheetpass(BasicFunc& bf, point3f* m, int n, const int* helixmark, do
 // sheet pass, and forms the results.
 template <class HelixPass>
 static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* cax, double* cay,
-                     double* caz, slabgrid& grid, std::vector<uint64_t>& bits, double* helixE,
-                     double* sheetE, double sheetscale, HelixPass helix, hbcache* cache = nullptr)
+                     double* caz, slabgrid& grid, std::vector<uint64_t>& bits,
+                     const std::vector<capair>* near, double* helixE, double* sheetE,
+                     double sheetscale, HelixPass helix, hbcache* cache = nullptr)
 {
     for (int r = 0; r < n; r++) {
         m[r].sshb = 'C';
@@ -296,7 +307,7 @@ static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* c
                 m[k].sshb = 'H';
             }
         }
-        sheetpass(bf, m, n, helixmark, sheetscale, cax, cay, caz, grid, bits, cache);
+        sheetpass(bf, m, n, helixmark, sheetscale, cax, cay, caz, grid, bits, near, cache);
     }
     double ssum = 0.0;
     int count = 0;
@@ -310,6 +321,18 @@ static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* c
     *helixE = hsum;
     *sheetE = ssum;
     return -count;
+}
+
+const std::vector<capair>* Quendral::nearpairsfor(const point3f* model, int n) const
+{
+    if (!nearready || clashn != n || n < 1 || clashatoms.size() < 18 * static_cast<size_t>(n))
+        return nullptr;
+    for (int r = 0; r < n; r++) {
+        const double* p = &clashatoms[18 * static_cast<size_t>(r)];
+        const float* ca = model[r].ptca;
+        if (!(p[0] == ca[0] && p[6] == ca[1] && p[12] == ca[2])) return nullptr;
+    }
+    return &nearnew;
 }
 
 int Quendral::energyhbondnhoc2(point3f* model, int n, double* helixE, double* sheetE)
@@ -383,7 +406,8 @@ int Quendral::energyhbondnhoc2(point3f* model, int n, double* helixE, double* sh
     hbcache cache{hbmoved.data(), hbmovedbefore.data(), n, usebase, helixokbase.data(),
                   helixebase.data(), helixoknew.data(), helixenew.data(), &bridgebase, &bridgenew, 0};
     int result = hbondterm(bf, model, n, helixmark.data(), cax.data(), cay.data(), caz.data(),
-                           sheetgrid, sheetbits, helixE, sheetE, ehelix, helix, &cache);
+                           sheetgrid, sheetbits, nearpairsfor(model, n), helixE, sheetE, ehelix,
+                           helix, &cache);
     hbn = n;
     hbpending = true;
     if (!intrial) commithbond();
@@ -420,7 +444,7 @@ int Quendral::energyhbondnhoc(point3f* model, int n, double* helixE, double* she
         return true;
     };
     return hbondterm(bf, model, n, helixmark.data(), cax.data(), cay.data(), caz.data(),
-                     sheetgrid, sheetbits, helixE, sheetE, evariant, helix);
+                     sheetgrid, sheetbits, nearpairsfor(model, n), helixE, sheetE, evariant, helix);
 }
 
 int Quendral::energycontinuoushb(point3f* model, int n)

@@ -59,6 +59,14 @@ struct clashhit {
     double overlap;
 };
 
+// A residue pair lo < hi (hi >= lo + 3) whose CAs lie within 8 angstroms,
+// the distance of a sheet candidate: the clash term lists these for the
+// hydrogen-bond term, which visits them in (lo, hi) order.
+struct capair {
+    int32_t lo;
+    int32_t hi;
+};
+
 // One residue pair's cached share of the full-atom pair energy
 // (Quendral::pairmat, residues a < b). Groups g = 0..3: 0 backbone-backbone,
 // 1 backbone of a with side chain of b, 2 side chain of a with backbone of b,
