@@ -393,18 +393,18 @@ private:
     std::vector<unsigned char> clashmoved;
     std::vector<clashhit> clashkept;
     std::vector<int> closepairs;              // lo, hi of every pair with CA-CA below 3.6
-    // Sheet candidate distances found on the way (see capair): the base
+    // Sheet candidate distances found on the way (see nearpair): the base
     // evaluation's pairs (nearbase), those of them between unmoved residues
     // (nearkept), the pairs with a moved residue found now (nearfound, any
     // order) and all pairs of the last evaluation in order (nearnew), which
     // the hydrogen-bond term reads when its model has the same CAs.
-    std::vector<capair> nearbase, nearkept, nearfound, nearnew;
+    std::vector<nearpair> nearbase, nearkept, nearfound, nearnew;
     bool nearready = false;                   // nearnew belongs to the last clash evaluation
     // Orders nearfound by (lo, hi) and merges it with nearkept into nearnew.
     void mergenearpairs(int n);
     // nearnew when the last clash evaluation had exactly the CAs of model
     // (n residues), else null (the H-bond term then finds its pairs itself).
-    const std::vector<capair>* nearpairsfor(const point3f* model, int n) const;
+    const std::vector<nearpair>* nearpairsfor(const point3f* model, int n) const;
     bool clashready = false;
     int clashn = 0;
     bool intrial = false;

@@ -220,16 +220,16 @@ void Quendral::mergenearpairs(int n)
     if (hitcount.size() < static_cast<size_t>(n) + 1) hitcount.resize(static_cast<size_t>(n) + 1);
     int* count = hitcount.data();
     std::fill(count, count + n + 1, 0);
-    for (const capair& p : nearfound) count[p.lo + 1]++;
+    for (const nearpair& p : nearfound) count[p.lo + 1]++;
     for (int r = 0; r < n; r++) count[r + 1] += count[r];
     // nearnew receives the found pairs in order, then the merged list comes
     // back into it by a swap (the lists keep one capacity, see energyclash).
-    std::vector<capair>& sorted = nearnew;
+    std::vector<nearpair>& sorted = nearnew;
     sorted.resize(m);
-    for (const capair& p : nearfound) sorted[static_cast<size_t>(count[p.lo]++)] = p;
+    for (const nearpair& p : nearfound) sorted[static_cast<size_t>(count[p.lo]++)] = p;
     for (size_t k = 1; k < m; k++) {
         if (sorted[k - 1].lo != sorted[k].lo || sorted[k - 1].hi <= sorted[k].hi) continue;
-        capair x = sorted[k];
+        nearpair x = sorted[k];
         size_t j = k;
         while (j > 0 && sorted[j - 1].lo == x.lo && sorted[j - 1].hi > x.hi) {
             sorted[j] = sorted[j - 1];
@@ -243,8 +243,8 @@ void Quendral::mergenearpairs(int n)
     nearfound.resize(a + b);
     size_t i = 0, j = 0, k = 0;
     while (i < a && j < b) {
-        const capair& x = nearkept[i];
-        const capair& y = sorted[j];
+        const nearpair& x = nearkept[i];
+        const nearpair& y = sorted[j];
         if (x.lo < y.lo || (x.lo == y.lo && x.hi < y.hi)) nearfound[k++] = nearkept[i++];
         else nearfound[k++] = sorted[j++];
     }

@@ -276,7 +276,7 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
         if (closebase.capacity() < pcap) closebase.reserve(pcap);
         size_t ncap = std::max({nearbase.capacity(), nearkept.capacity(), nearfound.capacity(),
                                 nearnew.capacity(), nearbase.size() + nearbase.size() / 2 + 64});
-        for (std::vector<capair>* v : {&nearbase, &nearkept, &nearfound, &nearnew})
+        for (std::vector<nearpair>* v : {&nearbase, &nearkept, &nearfound, &nearnew})
             if (v->capacity() < ncap) v->reserve(ncap);
     }
     // The hits and close pairs of pairs of unmoved residues, in order.
@@ -295,7 +295,7 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
     nearkept.clear();
     nearfound.clear();
     if (reuse)
-        for (const capair& p : nearbase)
+        for (const nearpair& p : nearbase)
             if (!moved[p.lo] && !moved[p.hi]) nearkept.push_back(p);
     close = static_cast<int>(closepairs.size() / 2);
     clashhits.clear();
@@ -358,7 +358,7 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
                 // The sheet candidate test of the H-bond term, on the same
                 // squared distance ((a - b)^2 = (b - a)^2 exactly).
                 if (hi >= lo + 3 && d2 <= nearcut2 && !(std::sqrt(d2) > 8.0))
-                    nearfound.push_back(capair{lo, hi});
+                    nearfound.push_back(nearpair{lo, hi});
             }
         }
     }

@@ -224,12 +224,12 @@ constexpr double sheetreach = 8.01;
 // every pair.
 static void sheetpass(BasicFunc& bf, point3f* m, int n, const int* helixmark, double scale,
                       double* x, double* y, double* z, slabgrid& grid, std::vector<uint64_t>& bits,
-                      const std::vector<capair>* near, hbcache* cache)
+                      const std::vector<nearpair>* near, hbcache* cache)
 {
     if (near) {
         // The clash term listed the pairs of these CAs within the candidate
         // distance, in (i, j) order.
-        for (const capair& p : *near) {
+        for (const nearpair& p : *near) {
             const int i = p.lo, j = p.hi;
             if (i < 1 || j > n - 2 || helixmark[i] || helixmark[j]) continue;
             bridgepair(bf, m, i, j, scale, cache);
@@ -275,7 +275,7 @@ static void sheetpass(BasicFunc& bf, point3f* m, int n, const int* helixmark, do
 template <class HelixPass>
 static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* cax, double* cay,
                      double* caz, slabgrid& grid, std::vector<uint64_t>& bits,
-                     const std::vector<capair>* near, double* helixE, double* sheetE,
+                     const std::vector<nearpair>* near, double* helixE, double* sheetE,
                      double sheetscale, HelixPass helix, hbcache* cache = nullptr)
 {
     for (int r = 0; r < n; r++) {
@@ -323,7 +323,7 @@ static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* c
     return -count;
 }
 
-const std::vector<capair>* Quendral::nearpairsfor(const point3f* model, int n) const
+const std::vector<nearpair>* Quendral::nearpairsfor(const point3f* model, int n) const
 {
     if (!nearready || clashn != n || n < 1 || clashatoms.size() < 18 * static_cast<size_t>(n))
         return nullptr;

@@ -62,7 +62,7 @@ struct clashhit {
 // A residue pair lo < hi (hi >= lo + 3) whose CAs lie within 8 angstroms,
 // the distance of a sheet candidate: the clash term lists these for the
 // hydrogen-bond term, which visits them in (lo, hi) order.
-struct capair {
+struct nearpair {
     int32_t lo;
     int32_t hi;
 };
