@@ -114,15 +114,26 @@ static int bridgescore(BasicFunc& bf, point3f* m, int i, int j, double scale, do
     // The kind chosen below must have both N...O distances within 6.8; when
     // no kind has both squared distances within 46.25 (sqrt(46.25) exceeds
     // 6.8 by far more than rounding), none can pass and the pair is done.
+    // A kind whose first distance is already too long needs its second one
+    // only when some kind passes (each distance is a pure function of the
+    // model, so the order of computing them changes nothing).
     double no[4][2];
+    bool second[4] = {false, false, false, false};
     bool possible = false;
     for (int k = 0; k < 4; k++) {
         bridgebonds bb = bridge(k, i, j);
         no[k][0] = sqdist(m[bb.donor[0]].ptn, m[bb.acceptor[0]].pto);
+        if (!(no[k][0] <= 46.25)) continue;
         no[k][1] = sqdist(m[bb.donor[1]].ptn, m[bb.acceptor[1]].pto);
-        possible = possible || (no[k][0] <= 46.25 && no[k][1] <= 46.25);
+        second[k] = true;
+        possible = possible || no[k][1] <= 46.25;
     }
     if (!possible) return -1;
+    for (int k = 0; k < 4; k++) {
+        if (second[k]) continue;
+        bridgebonds bb = bridge(k, i, j);
+        no[k][1] = sqdist(m[bb.donor[1]].ptn, m[bb.acceptor[1]].pto);
+    }
     int kind = -1;
     double best = 0.0;
     for (int k = 0; k < 4; k++) {
