@@ -175,7 +175,7 @@ public:
 
     // ---- main-chain clash terms ----
     // 5 x close CA-CA contacts + stretched CA-CA links + clashing residues;
-    // *overlap receives the summed overlap (angstrom^2). Uses a cell list.
+    // *overlap receives the summed overlap (angstrom^2). Uses a slab grid of the CAs.
     int energyclash(point3f* model, int n, double* overlap);
     // The same result by visiting every residue pair (kept to check the above).
     int energyclashplain(point3f* model, int n, double* overlap);
