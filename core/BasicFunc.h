@@ -76,6 +76,11 @@ public:
     // Messages tor2pos22 has printed in this thread so far (a caller that
     // reuses placements checks that none was printed for them).
     static uint64_t tor2pos22notes();
+    // Whether tor2pos22 looks up and keeps its earlier placements in this
+    // thread (on by default); returns the previous setting. A caller whose
+    // inputs are almost never repeated (a chain rebuilt after a move) turns
+    // it off for its loop: the results are the same either way.
+    static bool rememberplacements(bool on);
     bool tor2pos2(float xa, float ya, float za, float xb, float yb, float zb,
                   float xc, float yc, float zc, float tor, float len, float ang,
                   float* xd, float* yd, float* zd);

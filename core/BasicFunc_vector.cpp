@@ -262,6 +262,7 @@ struct placementcache {
 };
 
 thread_local uint64_t placementnotes = 0;
+thread_local bool placementsremembered = true;
 
 // One cache per thread, made on first use (about 700 KB).
 placementcache& cachefor()
@@ -348,22 +349,26 @@ bool BasicFunc::tor2pos22(float xa, float ya, float za, float xb, float yb, floa
                           float* xd, float* yd, float* zd)
 {
     placementcache& cache = cachefor();
+    const bool remember = placementsremembered;
     const float in[12] = {xa, ya, za, xb, yb, zb, xc, yc, zc, tor, len, ang};
     uint32_t key[12];
-    std::memcpy(key, in, sizeof key);
-    uint64_t words[6];
-    std::memcpy(words, in, sizeof words);
-    uint64_t hash = words[0] * 0x9E3779B97F4A7C15ull + words[1] * 0xC2B2AE3D27D4EB4Full +
-                    words[2] * 0x165667B19E3779F9ull + words[3] * 0xD6E8FEB86659FD93ull +
-                    words[4] * 0xFF51AFD7ED558CCDull + words[5] * 0xC4CEB9FE1A85EC53ull;
-    hash ^= hash >> 32;
-    hash *= 0x9E3779B97F4A7C15ull;
-    placement& slot = cache.done[hash >> (64 - kPlaceBits)];
-    if (slot.used && std::memcmp(slot.key, key, sizeof key) == 0) {
-        *xd = slot.d[0];
-        *yd = slot.d[1];
-        *zd = slot.d[2];
-        return true;
+    placement* slot = nullptr;
+    if (remember) {
+        std::memcpy(key, in, sizeof key);
+        uint64_t words[6];
+        std::memcpy(words, in, sizeof words);
+        uint64_t hash = words[0] * 0x9E3779B97F4A7C15ull + words[1] * 0xC2B2AE3D27D4EB4Full +
+                        words[2] * 0x165667B19E3779F9ull + words[3] * 0xD6E8FEB86659FD93ull +
+                        words[4] * 0xFF51AFD7ED558CCDull + words[5] * 0xC4CEB9FE1A85EC53ull;
+        hash ^= hash >> 32;
+        hash *= 0x9E3779B97F4A7C15ull;
+        slot = &cache.done[hash >> (64 - kPlaceBits)];
+        if (slot->used && std::memcmp(slot->key, key, sizeof key) == 0) {
+            *xd = slot->d[0];
+            *yd = slot->d[1];
+            *zd = slot->d[2];
+            return true;
+        }
     }
 
     point3d pa = setv(xa, ya, za);
@@ -423,17 +428,24 @@ bool BasicFunc::tor2pos22(float xa, float ya, float za, float xb, float yb, floa
     *xd = static_cast<float>(d.x);
     *yd = static_cast<float>(d.y);
     *zd = static_cast<float>(d.z);
-    if (clean) {
-        std::memcpy(slot.key, key, sizeof key);
-        slot.d[0] = *xd;
-        slot.d[1] = *yd;
-        slot.d[2] = *zd;
-        slot.used = 1;
+    if (clean && slot) {
+        std::memcpy(slot->key, key, sizeof key);
+        slot->d[0] = *xd;
+        slot->d[1] = *yd;
+        slot->d[2] = *zd;
+        slot->used = 1;
     }
     return true;
 }
 
 uint64_t BasicFunc::tor2pos22notes() { return placementnotes; }
+
+bool BasicFunc::rememberplacements(bool on)
+{
+    bool was = placementsremembered;
+    placementsremembered = on;
+    return was;
+}
 
 bool BasicFunc::tor2pos2(float xa, float ya, float za, float xb, float yb, float zb,
                          float xc, float yc, float zc, float tor, float len, float ang,

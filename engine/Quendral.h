@@ -23,6 +23,7 @@
 #include "chain/chainrecords.h"
 #include "core/BasicFunc.h"
 #include "engine/enginerecords.h"
+#include "engine/slabgrid.h"
 #include "fragments/fragrecords.h"  // paainfo: restraint records
 #include "sidechain/sidechainrecords.h"  // ttdoflist: library rotamers lent by Vostrim
 #include "structure/ParsePDB.h"
@@ -175,7 +176,7 @@ public:
 
     // ---- main-chain clash terms ----
     // 5 x close CA-CA contacts + stretched CA-CA links + clashing residues;
-    // *overlap receives the summed overlap (angstrom^2). Uses a cell list.
+    // *overlap receives the summed overlap (angstrom^2). Uses a slab grid of the CAs.
     int energyclash(point3f* model, int n, double* overlap);
     // The same result by visiting every residue pair (kept to check the above).
     int energyclashplain(point3f* model, int n, double* overlap);
@@ -324,18 +325,17 @@ private:
     std::vector<int> hbtable;                // n x 2 partner table of the ladder score
     std::vector<double> clashatoms;          // per residue CA N C O CB centroid: 6 x, 6 y, 6 z
     std::vector<double> clashrad;            // per residue: reach of each atom class, rho
-    std::vector<int> cellstart;              // clash grid: first sorted entry of each cell
-    std::vector<int> cellres;                // clash grid: residues sorted by cell (also the
-                                             // H-bond term's list of non-helical residues)
-    std::vector<int> cellof;                 // clash grid: cell of each residue
     std::vector<clashhit> clashhits;         // overlapping atom pairs of one evaluation
     // Restraints in compact form, built with initcont: runs of consecutive
     // partners, and d0 and sigma of every restraint side by side.
     std::vector<contrun> contruns;
     std::vector<double> contd0, contsigma;
     std::vector<double> cax, cay, caz;       // model CA coordinates of one evaluation
-    std::vector<double> carho;               // clash grid: reach rho of each sorted entry
-    std::vector<int> posweight;              // per residue: weight of one position kind
+    slabgrid clashgrid;                      // clash term: CA pairs within reach of an overlap
+    std::vector<uint64_t> clashbits;         // clash term: moved residues, candidates (bit sets)
+    std::vector<int> posweight;              // weights of the eleven position kinds, n each
+    slabgrid sheetgrid;                      // H-bond term: CA pairs within reach of a bridge
+    std::vector<uint64_t> sheetbits;         // H-bond term: residue bit sets of the sheet pass
 
     void clashpair(int lo, int hi, int* close);
     int clashpublish(int n, double* overlap, int close, int stretched);
@@ -393,11 +393,24 @@ private:
     // merged. An evaluation becomes the base at once, or, for a Monte Carlo
     // trial (intrial), when the trial is accepted (commitcaches).
     std::vector<double> clashbase;
+    std::vector<double> clashradbase;         // clashrad of the base evaluation
     std::vector<clashhit> clashbasehits;
     std::vector<int> closebase;
     std::vector<unsigned char> clashmoved;
     std::vector<clashhit> clashkept;
     std::vector<int> closepairs;              // lo, hi of every pair with CA-CA below 3.6
+    // Sheet candidate distances found on the way (see nearpair): the base
+    // evaluation's pairs (nearbase), those of them between unmoved residues
+    // (nearkept), the pairs with a moved residue found now (nearfound, any
+    // order) and all pairs of the last evaluation in order (nearnew), which
+    // the hydrogen-bond term reads when its model has the same CAs.
+    std::vector<nearpair> nearbase, nearkept, nearfound, nearnew;
+    bool nearready = false;                   // nearnew belongs to the last clash evaluation
+    // Orders nearfound by (lo, hi) and merges it with nearkept into nearnew.
+    void mergenearpairs(int n);
+    // nearnew when the last clash evaluation had exactly the CAs of model
+    // (n residues), else null (the H-bond term then finds its pairs itself).
+    const std::vector<nearpair>* nearpairsfor(const point3f* model, int n) const;
     bool clashready = false;
     int clashn = 0;
     bool intrial = false;

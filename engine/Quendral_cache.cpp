@@ -57,7 +57,11 @@ void Quendral::completeatoms(point3f* model, int n)
     }
     bool clean = true;
     const uint64_t notes = BasicFunc::tor2pos22notes();
+    // The residues placed here are those whose inputs changed (and their
+    // neighbours): the placement memory would almost never hold them.
+    const bool remember = BasicFunc::rememberplacements(false);
     ps.tor2strsgsel(model, n, sgpos, redo, &clean);
+    BasicFunc::rememberplacements(remember);
     if (BasicFunc::tor2pos22notes() != notes) clean = false;
     if (compnew.size() != un) compnew.assign(un, point3f{});
     for (int i = 0; i < n; i++)
@@ -197,9 +201,56 @@ void Quendral::commitclash()
     const size_t len = 18 * static_cast<size_t>(clashn);
     if (clashbase.size() < len) clashbase.resize(len);
     std::copy(clashatoms.begin(), clashatoms.begin() + static_cast<long>(len), clashbase.begin());
+    const size_t radlen = 7 * static_cast<size_t>(clashn);
+    if (clashradbase.size() < radlen) clashradbase.resize(radlen);
+    std::copy(clashrad.begin(), clashrad.begin() + static_cast<long>(radlen), clashradbase.begin());
     clashbasehits.swap(hitsorted);
     closebase.swap(closepairs);
+    // nearnew stays readable: the H-bond term of the same evaluation runs
+    // after this commit.
+    nearbase.assign(nearnew.begin(), nearnew.end());
     clashready = true;
+}
+
+void Quendral::mergenearpairs(int n)
+{
+    // Counting pass by lo (stable), then a stable insertion by hi inside
+    // each short run of one lo; the pairs are distinct.
+    const size_t m = nearfound.size();
+    if (hitcount.size() < static_cast<size_t>(n) + 1) hitcount.resize(static_cast<size_t>(n) + 1);
+    int* count = hitcount.data();
+    std::fill(count, count + n + 1, 0);
+    for (const nearpair& p : nearfound) count[p.lo + 1]++;
+    for (int r = 0; r < n; r++) count[r + 1] += count[r];
+    // nearnew receives the found pairs in order, then the merged list comes
+    // back into it by a swap (the lists keep one capacity, see energyclash).
+    std::vector<nearpair>& sorted = nearnew;
+    sorted.resize(m);
+    for (const nearpair& p : nearfound) sorted[static_cast<size_t>(count[p.lo]++)] = p;
+    for (size_t k = 1; k < m; k++) {
+        if (sorted[k - 1].lo != sorted[k].lo || sorted[k - 1].hi <= sorted[k].hi) continue;
+        nearpair x = sorted[k];
+        size_t j = k;
+        while (j > 0 && sorted[j - 1].lo == x.lo && sorted[j - 1].hi > x.hi) {
+            sorted[j] = sorted[j - 1];
+            j--;
+        }
+        sorted[j] = x;
+    }
+    // Merge nearkept and the sorted pairs (no pair in both) into nearfound,
+    // then trade it into nearnew.
+    const size_t a = nearkept.size(), b = m;
+    nearfound.resize(a + b);
+    size_t i = 0, j = 0, k = 0;
+    while (i < a && j < b) {
+        const nearpair& x = nearkept[i];
+        const nearpair& y = sorted[j];
+        if (x.lo < y.lo || (x.lo == y.lo && x.hi < y.hi)) nearfound[k++] = nearkept[i++];
+        else nearfound[k++] = sorted[j++];
+    }
+    while (i < a) nearfound[k++] = nearkept[i++];
+    while (j < b) nearfound[k++] = sorted[j++];
+    nearnew.swap(nearfound);
 }
 
 void Quendral::mergeclashhits()

@@ -90,6 +90,11 @@ contacthalf gethalf()
 // plain visit of all pairs would score (angstroms).
 constexpr double boundslack = 1e-3;
 
+// Sheet candidates of the H-bond term: CA-CA squared distance at most 64.01
+// (and the distance itself at most 8), found within this reach.
+constexpr double nearcut2 = 64.01;
+constexpr double nearreach = 8.01;
+
 }  // namespace
 
 // Publishes the flagged residues and forms the result.
@@ -198,8 +203,8 @@ void Quendral::clashpair(int lo, int hi, int* close)
 
 // Same result as energyclashplain. Only residue pairs whose CA lie close
 // enough for any two of their atoms to overlap are scored: a pair is found
-// through a grid of cells at least as wide as the longest such CA-CA reach,
-// and the overlaps found are summed in the order of the plain visit.
+// through a slab grid matched to the longest such CA-CA reach, and the
+// overlaps found are summed in the order of the plain visit.
 //
 // Reach (triangle inequality): with r(x) the distance of atom x from its CA
 // and c(a, b) = sqrt(vdwds[a][b]) <= h(a) + h(b) (h: half the longest contact
@@ -210,6 +215,7 @@ void Quendral::clashpair(int lo, int hi, int* close)
 // carries a small slack against rounding.
 int Quendral::energyclash(point3f* model, int n, double* overlap)
 {
+    nearready = false;
     if (n < 1) {
         termnum[8] = 0;
         if (overlap) *overlap = 0.0;
@@ -224,7 +230,6 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
     const bool reuse = clashready && clashn == n;
     unsigned char* moved = clashmoved.data();
     double rhomax = 0.0;
-    double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
     bool finite = true;
     for (int i = 0; i < n; i++) {
         double* p = &clashatoms[18 * static_cast<size_t>(i)];
@@ -235,18 +240,22 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
             p[12 + a] = x[2];
         }
         moved[i] = !reuse || std::memcmp(p, &clashbase[18 * static_cast<size_t>(i)], 18 * sizeof(double)) != 0;
+        double* r = &clashrad[7 * static_cast<size_t>(i)];
+        if (!moved[i]) {
+            // Same atoms as in the base evaluation: the same reaches.
+            std::copy(&clashradbase[7 * static_cast<size_t>(i)], &clashradbase[7 * static_cast<size_t>(i)] + 7, r);
+            if (r[6] == HUGE_VAL) finite = false;
+            else rhomax = std::max(rhomax, r[6]);
+            clashflag[i] = 0;
+            continue;
+        }
         double rho = half.h[0];
         for (int a = 1; a < 6; a++) rho = std::max(rho, std::sqrt(sqdist(p, 0, p, a)) + half.h[a]);
-        double* r = &clashrad[7 * static_cast<size_t>(i)];
         if (std::isfinite(rho) && std::isfinite(p[0]) && std::isfinite(p[6]) && std::isfinite(p[12])) {
             rho += boundslack;
             r[6] = rho;
             for (int a = 0; a < 6; a++) r[a] = rho + half.h[a];  // reach of an atom of class a
             rhomax = std::max(rhomax, rho);
-            for (int k = 0; k < 3; k++) {
-                if (i == 0 || p[6 * k] < lo[k]) lo[k] = p[6 * k];
-                if (i == 0 || p[6 * k] > hi[k]) hi[k] = p[6 * k];
-            }
         } else {
             // A coordinate that is not a finite number: every pair of this
             // residue is scored in full (the plain visit of all pairs is used).
@@ -265,6 +274,10 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
         size_t pcap = std::max(closepairs.capacity(), closebase.capacity());
         if (closepairs.capacity() < pcap) closepairs.reserve(pcap);
         if (closebase.capacity() < pcap) closebase.reserve(pcap);
+        size_t ncap = std::max({nearbase.capacity(), nearkept.capacity(), nearfound.capacity(),
+                                nearnew.capacity(), nearbase.size() + nearbase.size() / 2 + 64});
+        for (std::vector<nearpair>* v : {&nearbase, &nearkept, &nearfound, &nearnew})
+            if (v->capacity() < ncap) v->reserve(ncap);
     }
     // The hits and close pairs of pairs of unmoved residues, in order.
     clashkept.clear();
@@ -279,6 +292,11 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
                 closepairs.push_back(closebase[k + 1]);
             }
     }
+    nearkept.clear();
+    nearfound.clear();
+    if (reuse)
+        for (const nearpair& p : nearbase)
+            if (!moved[p.lo] && !moved[p.hi]) nearkept.push_back(p);
     close = static_cast<int>(closepairs.size() / 2);
     clashhits.clear();
 
@@ -289,119 +307,65 @@ int Quendral::energyclash(point3f* model, int n, double* overlap)
         if (d > 4.2 && !isbreak(i + 1)) stretched++;
     }
 
-    // Cells as wide as the longest pair reach (2 rho max): a pair in reach lies
-    // in the same or in adjacent cells.
-    double cell = std::max(2.0 * rhomax, 3.6 + boundslack);
-    long dim[3] = {1, 1, 1};
-    if (finite) {
-        double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
-        if (!std::isfinite(extent)) finite = false;
-        else if (extent / cell > 1e5) cell = extent / 1e5;
-    }
-    if (finite) {
-        // Coarser cells when the chain is spread out, so that the grid stays
-        // within a few cells per residue.
-        for (;;) {
-            for (int k = 0; k < 3; k++) dim[k] = static_cast<long>((hi[k] - lo[k]) / cell) + 1;
-            if (dim[0] * dim[1] * dim[2] <= 2L * n + 64) break;
-            cell *= 1.25;
-        }
-    } else {
-        cell = HUGE_VAL;  // one cell holds every residue
-    }
-    const size_t ncell = static_cast<size_t>(dim[0] * dim[1] * dim[2]);
-
-    // Residues sorted by cell (in increasing residue order within a cell),
-    // with their CA and rho side by side.
-    if (cellstart.size() < ncell + 1) cellstart.resize(ncell + 1);
-    std::fill(cellstart.begin(), cellstart.begin() + static_cast<long>(ncell) + 1, 0);
+    // Pairs in reach (CA-CA below rho(i) + rho(j) <= 2 rho max) are found
+    // through the slab grid of the CAs; each candidate is tested exactly.
+    // Only pairs with a moved residue are visited (the others kept their
+    // hits above), a pair of two moved residues from its lower residue.
+    double* x = cax.data();
+    double* y = cay.data();
+    double* z = caz.data();
     for (int i = 0; i < n; i++) {
-        size_t idx = 0;
-        if (ncell > 1) {
-            const double* p = &clashatoms[18 * static_cast<size_t>(i)];
-            long c[3];
-            for (int k = 0; k < 3; k++) {
-                c[k] = static_cast<long>((p[6 * k] - lo[k]) / cell);
-                c[k] = std::min(std::max(c[k], 0L), dim[k] - 1);
-            }
-            idx = static_cast<size_t>((c[0] * dim[1] + c[1]) * dim[2] + c[2]);
-        }
-        cellof[static_cast<size_t>(i)] = static_cast<int>(idx);
-        cellstart[idx + 1]++;
-    }
-    for (size_t c = 0; c < ncell; c++) cellstart[c + 1] += cellstart[c];
-    for (int i = 0; i < n; i++) {
-        size_t slot = static_cast<size_t>(cellstart[static_cast<size_t>(cellof[static_cast<size_t>(i)])]++);
         const double* p = &clashatoms[18 * static_cast<size_t>(i)];
-        cellres[slot] = i;
-        cax[slot] = p[0];
-        cay[slot] = p[6];
-        caz[slot] = p[12];
-        carho[slot] = clashrad[7 * static_cast<size_t>(i) + 6];
+        x[i] = p[0];
+        y[i] = p[6];
+        z[i] = p[12];
     }
-    // cellstart[c] is now the end of cell c; shift back to starts.
-    for (size_t c = ncell; c > 0; c--) cellstart[c] = cellstart[c - 1];
-    cellstart[0] = 0;
-
-    const double* x = cax.data();
-    const double* y = cay.data();
-    const double* z = caz.data();
-    const double* rho = carho.data();
-    const int* res = cellres.data();
-    // Tests sorted entries s and t and scores the pair when it is in reach
-    // (a non-finite reach, HUGE_VAL, puts every pair in reach).
-    auto visit = [&](int s, int t) {
-        if (!moved[res[s]] && !moved[res[t]]) return;
-        double bound = rho[s] + rho[t];
-        double dx = x[s] - x[t], dy = y[s] - y[t], dz = z[s] - z[t];
-        if (dx * dx + dy * dy + dz * dz < bound * bound || bound == HUGE_VAL)
-            clashpair(std::min(res[s], res[t]), std::max(res[s], res[t]), &close);
-    };
-    int movedcount = 0;
-    for (int i = 0; i < n; i++) movedcount += moved[i];
-    if (4 * movedcount < n) {
-        // Few moved residues (a local move): only pairs with a moved residue,
-        // from each moved entry to every entry of its own and the 26
-        // surrounding cells; a pair of two moved entries is taken from its
-        // lower entry. Otherwise every pair of neighbouring cells is visited
-        // and visit() passes over the pairs that keep their hits.
-        const long dyz = dim[1] * dim[2];
-        for (int s = 0; s < n; s++) {
-            if (!moved[res[s]]) continue;
-            const long c = cellof[static_cast<size_t>(res[s])];
-            const long cx = c / dyz, cy = (c / dim[2]) % dim[1], cz = c % dim[2];
-            for (long nx = cx - 1; nx <= cx + 1; nx++)
-                for (long ny = cy - 1; ny <= cy + 1; ny++)
-                    for (long nz = cz - 1; nz <= cz + 1; nz++) {
-                        if (nx < 0 || nx >= dim[0] || ny < 0 || ny >= dim[1] || nz < 0 || nz >= dim[2])
-                            continue;
-                        size_t d = static_cast<size_t>((nx * dim[1] + ny) * dim[2] + nz);
-                        for (int t = cellstart[d]; t < cellstart[d + 1]; t++)
-                            if (t != s && (!moved[res[t]] || t > s)) visit(s, t);
-                    }
+    // A coordinate that is not a finite number puts every pair in reach.
+    // The grid also reaches the sheet candidate distance.
+    if (finite) clashgrid.build(x, y, z, n, std::max(2.0 * rhomax, nearreach));
+    const size_t nw = (un + 63) / 64;
+    if (clashbits.size() < 2 * nw) clashbits.resize(2 * nw);
+    uint64_t* movedbits = clashbits.data();
+    uint64_t* cand = movedbits + nw;
+    std::fill(movedbits, movedbits + nw, 0);
+    for (int i = 0; i < n; i++)
+        if (moved[i]) movedbits[static_cast<size_t>(i) / 64] |= uint64_t{1} << (i % 64);
+    for (int s = 0; s < n; s++) {
+        if (!moved[s]) continue;
+        if (finite) {
+            clashgrid.candidates(s, cand);
+        } else {
+            std::fill(cand, cand + nw, ~uint64_t{0});
+            if (n % 64) cand[nw - 1] = (uint64_t{1} << (n % 64)) - 1;
         }
-    } else for (long cx = 0; cx < dim[0]; cx++)
-        for (long cy = 0; cy < dim[1]; cy++)
-            for (long cz = 0; cz < dim[2]; cz++) {
-                size_t c = static_cast<size_t>((cx * dim[1] + cy) * dim[2] + cz);
-                int b0 = cellstart[c], b1 = cellstart[c + 1];
-                if (b0 == b1) continue;
-                for (int s = b0; s < b1; s++)
-                    for (int t = s + 1; t < b1; t++) visit(s, t);
-                // The 13 neighbouring cells that come after this one.
-                for (int dx = 0; dx <= 1; dx++)
-                    for (int dy = (dx ? -1 : 0); dy <= 1; dy++)
-                        for (int dz = ((dx || dy) ? -1 : 1); dz <= 1; dz++) {
-                            long nx = cx + dx, ny = cy + dy, nz = cz + dz;
-                            if (nx >= dim[0] || ny < 0 || ny >= dim[1] || nz < 0 || nz >= dim[2]) continue;
-                            size_t d = static_cast<size_t>((nx * dim[1] + ny) * dim[2] + nz);
-                            int e0 = cellstart[d], e1 = cellstart[d + 1];
-                            for (int s = b0; s < b1; s++)
-                                for (int t = e0; t < e1; t++) visit(s, t);
-                        }
+        // Moved partners only above s; s itself never.
+        for (size_t q = 0; q <= static_cast<size_t>(s) / 64; q++) {
+            uint64_t below = q < static_cast<size_t>(s) / 64 ? ~uint64_t{0}
+                                                             : (uint64_t{2} << (s % 64)) - 1;
+            cand[q] &= ~(movedbits[q] & below);
+        }
+        const double rs = clashrad[7 * static_cast<size_t>(s) + 6];
+        for (size_t q = 0; q < nw; q++) {
+            uint64_t b = cand[q];
+            while (b) {
+                const int t = static_cast<int>(q * 64) + __builtin_ctzll(b);
+                b &= b - 1;
+                const double bound = rs + clashrad[7 * static_cast<size_t>(t) + 6];
+                const double dx = x[s] - x[t], dy = y[s] - y[t], dz = z[s] - z[t];
+                const double d2 = dx * dx + dy * dy + dz * dz;
+                const int lo = std::min(s, t), hi = std::max(s, t);
+                if (d2 < bound * bound || bound == HUGE_VAL) clashpair(lo, hi, &close);
+                // The sheet candidate test of the H-bond term, on the same
+                // squared distance ((a - b)^2 = (b - a)^2 exactly).
+                if (hi >= lo + 3 && d2 <= nearcut2 && !(std::sqrt(d2) > 8.0))
+                    nearfound.push_back(nearpair{lo, hi});
             }
+        }
+    }
     sortclashhits(n);
     mergeclashhits();
+    mergenearpairs(n);
+    nearready = true;
     clashn = n;
 
     double sum = 0.0;

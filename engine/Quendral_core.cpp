@@ -49,15 +49,10 @@ void Quendral::setinitialarray(int n)
     hbtable.assign(2 * un, -1);
     clashatoms.assign(un * 18, 0.0);
     clashrad.assign(7 * un, 0.0);
-    // The clash grid never has more than 2n + 64 cells.
-    cellstart.assign(2 * un + 65, 0);
-    cellres.assign(un, 0);
-    cellof.assign(un, 0);
     cax.assign(un, 0.0);
     cay.assign(un, 0.0);
     caz.assign(un, 0.0);
-    carho.assign(un, 0.0);
-    posweight.assign(un, 0);
+    posweight.assign(11 * un, 0);
     linkkind.assign(un, linktrans);
     breaklinks.clear();
     clashhits.clear();

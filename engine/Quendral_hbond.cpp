@@ -114,15 +114,26 @@ static int bridgescore(BasicFunc& bf, point3f* m, int i, int j, double scale, do
     // The kind chosen below must have both N...O distances within 6.8; when
     // no kind has both squared distances within 46.25 (sqrt(46.25) exceeds
     // 6.8 by far more than rounding), none can pass and the pair is done.
+    // A kind whose first distance is already too long needs its second one
+    // only when some kind passes (each distance is a pure function of the
+    // model, so the order of computing them changes nothing).
     double no[4][2];
+    bool second[4] = {false, false, false, false};
     bool possible = false;
     for (int k = 0; k < 4; k++) {
         bridgebonds bb = bridge(k, i, j);
         no[k][0] = sqdist(m[bb.donor[0]].ptn, m[bb.acceptor[0]].pto);
+        if (!(no[k][0] <= 46.25)) continue;
         no[k][1] = sqdist(m[bb.donor[1]].ptn, m[bb.acceptor[1]].pto);
-        possible = possible || (no[k][0] <= 46.25 && no[k][1] <= 46.25);
+        second[k] = true;
+        possible = possible || no[k][1] <= 46.25;
     }
     if (!possible) return -1;
+    for (int k = 0; k < 4; k++) {
+        if (second[k]) continue;
+        bridgebonds bb = bridge(k, i, j);
+        no[k][1] = sqdist(m[bb.donor[1]].ptn, m[bb.acceptor[1]].pto);
+    }
     int kind = -1;
     double best = 0.0;
     for (int k = 0; k < 4; k++) {
@@ -210,56 +221,62 @@ static void bridgepair(BasicFunc& bf, point3f* m, int i, int j, double scale, hb
     if (kind >= 0) bridgeupdate(m, i, j, kind, e);
 }
 
+// Squared CA-CA distance below which a pair is a sheet candidate (the
+// exact test, on the distance itself, follows), and the reach of the
+// neighbour search that finds such pairs.
+constexpr double sheetcut2 = 64.01;
+constexpr double sheetreach = 8.01;
+
 // Sheet pass shared by both scorings; `scale` is the energy of a perfect
 // bridge. Pairs are taken with i outer, j inner, both increasing (a later
-// bridge can displace an earlier partner); x, y, z hold the CA coordinates.
+// bridge can displace an earlier partner); x, y, z receive the CA
+// coordinates. The pairs within reach come from the slab grid, as bit sets
+// read lowest first, so they are met in the same order as by a visit of
+// every pair.
 static void sheetpass(BasicFunc& bf, point3f* m, int n, const int* helixmark, double scale,
-                      double* x, double* y, double* z, int* idx, hbcache* cache)
+                      double* x, double* y, double* z, slabgrid& grid, std::vector<uint64_t>& bits,
+                      const std::vector<nearpair>* near, hbcache* cache)
 {
-    // Residues 1..n-2 that carry no helix mark, in increasing order, with
-    // their CA side by side (helical residues never take part).
-    int k = 0;
-    for (int r = 1; r <= n - 2; r++) {
-        if (helixmark[r]) continue;
-        idx[k] = r;
-        x[k] = m[r].ptca[0];
-        y[k] = m[r].ptca[1];
-        z[k] = m[r].ptca[2];
-        k++;
-    }
-    const int count = k;
-    // CA-CA within 8 angstroms: a quick test on the squared distance, then
-    // the exact test on the distance itself.
-    auto candidate = [&](int i, int j, double d2) {
-        if (std::sqrt(d2) > 8.0) return;
-        bridgepair(bf, m, i, j, scale, cache);
-    };
-    int first = 0;  // first entry whose residue is at least i + 3
-    for (int a = 0; a < count; a++) {
-        int i = idx[a];
-        if (i > n - 5) break;
-        while (first < count && idx[first] < i + 3) first++;
-        int b = first;
-#ifdef __SSE2__
-        const __m128d xi = _mm_set1_pd(x[a]), yi = _mm_set1_pd(y[a]), zi = _mm_set1_pd(z[a]);
-        const __m128d lim = _mm_set1_pd(64.01);
-        for (; b + 1 < count; b += 2) {
-            __m128d dx = _mm_sub_pd(xi, _mm_loadu_pd(x + b));
-            __m128d dy = _mm_sub_pd(yi, _mm_loadu_pd(y + b));
-            __m128d dz = _mm_sub_pd(zi, _mm_loadu_pd(z + b));
-            __m128d d2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
-            int mask = _mm_movemask_pd(_mm_cmple_pd(d2, lim));
-            if (!mask) continue;
-            double dd[2];
-            _mm_storeu_pd(dd, d2);
-            if (mask & 1) candidate(i, idx[b], dd[0]);
-            if (mask & 2) candidate(i, idx[b + 1], dd[1]);
+    if (near) {
+        // The clash term listed the pairs of these CAs within the candidate
+        // distance, in (i, j) order.
+        for (const nearpair& p : *near) {
+            const int i = p.lo, j = p.hi;
+            if (i < 1 || j > n - 2 || helixmark[i] || helixmark[j]) continue;
+            bridgepair(bf, m, i, j, scale, cache);
         }
-#endif
-        for (; b < count; b++) {
-            double dx = x[a] - x[b], dy = y[a] - y[b], dz = z[a] - z[b];
-            double d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 <= 64.01) candidate(i, idx[b], d2);
+        return;
+    }
+    for (int r = 0; r < n; r++) {
+        x[r] = m[r].ptca[0];
+        y[r] = m[r].ptca[1];
+        z[r] = m[r].ptca[2];
+    }
+    grid.build(x, y, z, n, sheetreach);
+    const int nw = grid.words();
+    if (bits.size() < 2 * static_cast<size_t>(nw)) bits.resize(2 * static_cast<size_t>(nw));
+    // Residues 1..n-2 that carry no helix mark (helical residues never take part).
+    uint64_t* open = bits.data();
+    uint64_t* cand = open + nw;
+    std::fill(open, open + nw, 0);
+    for (int r = 1; r <= n - 2; r++)
+        if (!helixmark[r]) open[r / 64] |= uint64_t{1} << (r % 64);
+    for (int i = 1; i <= n - 5; i++) {
+        if (helixmark[i]) continue;
+        grid.candidates(i, cand);
+        const int first = i + 3;  // partners j >= i + 3
+        for (int q = first / 64; q < nw; q++) {
+            uint64_t b = cand[q] & open[q];
+            if (q == first / 64) b &= ~uint64_t{0} << (first % 64);
+            while (b) {
+                const int j = q * 64 + __builtin_ctzll(b);
+                b &= b - 1;
+                double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
+                double d2 = dx * dx + dy * dy + dz * dz;
+                // CA-CA within 8 angstroms: the quick test on the squared
+                // distance, then the exact test on the distance itself.
+                if (d2 <= sheetcut2 && !(std::sqrt(d2) > 8.0)) bridgepair(bf, m, i, j, scale, cache);
+            }
         }
     }
 }
@@ -268,8 +285,9 @@ static void sheetpass(BasicFunc& bf, point3f* m, int n, const int* helixmark, do
 // sheet pass, and forms the results.
 template <class HelixPass>
 static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* cax, double* cay,
-                     double* caz, int* idx, double* helixE, double* sheetE, double sheetscale,
-                     HelixPass helix, hbcache* cache = nullptr)
+                     double* caz, slabgrid& grid, std::vector<uint64_t>& bits,
+                     const std::vector<nearpair>* near, double* helixE, double* sheetE,
+                     double sheetscale, HelixPass helix, hbcache* cache = nullptr)
 {
     for (int r = 0; r < n; r++) {
         m[r].sshb = 'C';
@@ -300,7 +318,7 @@ static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* c
                 m[k].sshb = 'H';
             }
         }
-        sheetpass(bf, m, n, helixmark, sheetscale, cax, cay, caz, idx, cache);
+        sheetpass(bf, m, n, helixmark, sheetscale, cax, cay, caz, grid, bits, near, cache);
     }
     double ssum = 0.0;
     int count = 0;
@@ -314,6 +332,18 @@ static int hbondterm(BasicFunc& bf, point3f* m, int n, int* helixmark, double* c
     *helixE = hsum;
     *sheetE = ssum;
     return -count;
+}
+
+const std::vector<nearpair>* Quendral::nearpairsfor(const point3f* model, int n) const
+{
+    if (!nearready || clashn != n || n < 1 || clashatoms.size() < 18 * static_cast<size_t>(n))
+        return nullptr;
+    for (int r = 0; r < n; r++) {
+        const double* p = &clashatoms[18 * static_cast<size_t>(r)];
+        const float* ca = model[r].ptca;
+        if (!(p[0] == ca[0] && p[6] == ca[1] && p[12] == ca[2])) return nullptr;
+    }
+    return &nearnew;
 }
 
 int Quendral::energyhbondnhoc2(point3f* model, int n, double* helixE, double* sheetE)
@@ -387,7 +417,8 @@ int Quendral::energyhbondnhoc2(point3f* model, int n, double* helixE, double* sh
     hbcache cache{hbmoved.data(), hbmovedbefore.data(), n, usebase, helixokbase.data(),
                   helixebase.data(), helixoknew.data(), helixenew.data(), &bridgebase, &bridgenew, 0};
     int result = hbondterm(bf, model, n, helixmark.data(), cax.data(), cay.data(), caz.data(),
-                           cellres.data(), helixE, sheetE, ehelix, helix, &cache);
+                           sheetgrid, sheetbits, nearpairsfor(model, n), helixE, sheetE, ehelix,
+                           helix, &cache);
     hbn = n;
     hbpending = true;
     if (!intrial) commithbond();
@@ -424,7 +455,7 @@ int Quendral::energyhbondnhoc(point3f* model, int n, double* helixE, double* she
         return true;
     };
     return hbondterm(bf, model, n, helixmark.data(), cax.data(), cay.data(), caz.data(),
-                     cellres.data(), helixE, sheetE, evariant, helix);
+                     sheetgrid, sheetbits, nearpairsfor(model, n), helixE, sheetE, evariant, helix);
 }
 
 int Quendral::energycontinuoushb(point3f* model, int n)

@@ -100,7 +100,11 @@ int Quendral::giveup(int idx) {
 }
 
 void Quendral::rebuildfrom(int n, int r, int limit, const char* what) {
+    // A rebuilt tail has new coordinates: none of its placements was made
+    // before, so the placement memory is not consulted.
+    const bool remember = BasicFunc::rememberplacements(false);
     bool ok = r >= limit ? ps.tor2strp(trialmc.data(), n, r) : ps.tor2str(trialmc.data(), n, 3);
+    BasicFunc::rememberplacements(remember);
     if (!ok) std::printf("tor2str wrong in %s %d\n", what, r);
 }
 

@@ -8,6 +8,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/Random.h"
 
@@ -175,29 +180,100 @@ inline void repairone(Rec* model, int i, int type, int direction, const unsigned
 }
 
 // (int)(Random() * 7) from the generator state x that Random() divides by
-// 2^31 - 1: x / m * 7 rounds monotonically in x, so the draw is the number
-// of thresholds T(k) (the least state drawing k or more) that x reaches.
-struct sevenths {
-    int32_t t[7];
-    sevenths() {
-        const int32_t m = 2147483647;
-        t[0] = 1;
-        for (int k = 1; k < 7; k++) {
-            int32_t lo = 1, hi = m - 1;  // (int)(hi / m * 7) = 6 >= k
-            while (lo < hi) {
-                int32_t mid = lo + (hi - lo) / 2;
-                if ((int)(static_cast<double>(mid) / m * 7) >= k) hi = mid;
-                else lo = mid + 1;
-            }
-            t[k] = lo;
-        }
+// 2^31 - 1. As 7x / (2^31 - 1) is never an integer (the modulus is prime)
+// and lies at least 1 / (2^31 - 1) from the nearest one, the rounding of the
+// two floating-point steps never crosses an integer: the draw is the exact
+// floor(7x / (2^31 - 1)), formed here in integers.
+inline int drawseven(int32_t x) {
+    return static_cast<int>((static_cast<uint64_t>(static_cast<uint32_t>(x)) * 7u) / 2147483647u);
+}
+
+// RandomStep(x) in 64-bit arithmetic: 48271 x mod (2^31 - 1), folding the
+// product at bit 31 (2^31 = 1 modulo 2^31 - 1). The same state for every x.
+inline int32_t lehmernext(int32_t x) {
+    uint64_t p = static_cast<uint64_t>(static_cast<uint32_t>(x)) * 48271u;
+    uint32_t t = static_cast<uint32_t>(p & 0x7fffffffu) + static_cast<uint32_t>(p >> 31);
+    if (t >= 0x7fffffffu) t -= 0x7fffffffu;
+    return static_cast<int32_t>(t);
+}
+
+// One repair of the sweeps with its window resolved for the link kind (null
+// for a pair the link leaves alone).
+struct sweepentry {
+    int8_t fixed;
+    int8_t moved;
+    const distwindow* win;
+};
+
+// sweeprows[record kind][direction][link kind]: the seven repairs of one
+// residue pair (link kinds 0 trans, 1 cis, 2 break).
+struct sweeptable {
+    sweepentry rows[2][2][3][7];
+    sweeptable() {
+        for (int kind = 0; kind < 2; kind++)
+            for (int dir = 0; dir < 2; dir++)
+                for (int link = 0; link < 3; link++)
+                    for (int t = 0; t < 7; t++) {
+                        const repairentry& e = repairtable[kind][dir][t];
+                        rows[kind][dir][link][t] = {e.fixed, e.moved,
+                                                    linkwindow(e.win, static_cast<unsigned char>(link))};
+                    }
     }
 };
-const sevenths seventh;
+const sweeptable sweeprows;
 
-inline int drawseven(int32_t x) {
-    const int32_t* t = seventh.t;
-    return (x >= t[1]) + (x >= t[2]) + (x >= t[3]) + (x >= t[4]) + (x >= t[5]) + (x >= t[6]);
+inline const sweepentry* sweeprow(int kind, int dir, unsigned char link) {
+    return sweeprows.rows[kind][dir][link <= breaklink ? link : 0];
+}
+
+// pullatom with the window's bounds read once: the same operations in the
+// same order, so the same bits. About half the repairs of a sweep that does
+// not converge find their window violated, a branch no predictor guesses:
+// the pulled position is formed either way and taken by a mask.
+inline void pullfast(const float* p, float* q, double below, double above, double target,
+                     double nudge) {
+    double vx = (double)q[0] - p[0], vy = (double)q[1] - p[1], vz = (double)q[2] - p[2];
+    double s = vx * vx + vy * vy + vz * vz;
+    if (__builtin_expect(s < coincident, 0)) {
+        for (int k = 0; k < 3; k++) q[k] = (float)(q[k] + nudge);
+        vx = (double)q[0] - p[0];
+        vy = (double)q[1] - p[1];
+        vz = (double)q[2] - p[2];
+        s = vx * vx + vy * vy + vz * vz;
+    }
+#ifdef __SSE2__
+    const __m128d sv = _mm_set_sd(s);
+    const int violated = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_sd(sv, _mm_set_sd(below)),
+                                                   _mm_cmpgt_sd(sv, _mm_set_sd(above)))) & 1;
+#else
+    const int violated = (s < below) | (s > above);
+#endif
+    const uint32_t keep = static_cast<uint32_t>(violated) - 1u;  // all ones when it holds
+    double d = std::sqrt(s);
+    double f = target / d;
+    const float nv[3] = {(float)(p[0] + vx * f), (float)(p[1] + vy * f), (float)(p[2] + vz * f)};
+    for (int k = 0; k < 3; k++) {
+        uint32_t a, b;
+        std::memcpy(&a, &q[k], 4);
+        std::memcpy(&b, &nv[k], 4);
+        a = (a & keep) | (b & ~keep);
+        std::memcpy(&q[k], &a, 4);
+    }
+}
+
+// Seven random repairs of the residue pair k-1, k in direction dir; x is the
+// generator state, stepped once per repair.
+template <class Rec>
+inline int32_t sevenrepairs(Rec* m, int k, int dir, unsigned char link, int32_t x) {
+    const repairatoms a(m, k);
+    const sweepentry* row = sweeprow(tablekind(static_cast<const Rec*>(nullptr)), dir, link);
+    const double nudge = dir == 0 ? 0.0001 : -0.0001;
+    for (int t = 0; t < 7; t++) {
+        x = lehmernext(x);
+        const sweepentry& e = row[drawseven(x)];
+        if (e.win) pullfast(a.at[e.fixed], a.at[e.moved], e.win->below, e.win->above, e.win->target, nudge);
+    }
+    return x;
 }
 
 }  // namespace
@@ -257,22 +333,8 @@ bool repairsweeps(Rec* m, int from, int to, int maxsweeps, const unsigned char* 
     int32_t x = *state;
     bool ok = false;
     for (int sweep = 0; sweep < maxsweeps && !ok; sweep++) {
-        for (int k = from; k < to; k++) {
-            repairatoms a(m, k);
-            unsigned char link = links ? links[k] : 0;
-            for (int t = 0; t < 7; t++) {
-                x = RandomStep(x);
-                repairat<Rec>(a, drawseven(x), 0, link);
-            }
-        }
-        for (int k = to; k > from; k--) {
-            repairatoms a(m, k);
-            unsigned char link = links ? links[k] : 0;
-            for (int t = 0; t < 7; t++) {
-                x = RandomStep(x);
-                repairat<Rec>(a, drawseven(x), 1, link);
-            }
-        }
+        for (int k = from; k < to; k++) x = sevenrepairs(m, k, 0, links ? links[k] : 0, x);
+        for (int k = to; k > from; k--) x = sevenrepairs(m, k, 1, links ? links[k] : 0, x);
         ok = windowsok(m, from, to, links);
     }
     *state = x;

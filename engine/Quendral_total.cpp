@@ -6,26 +6,23 @@
 
 // Position kinds built from the per-residue flags F20..F28 (termres slots
 // 20-28: angles CA-C-N, C-N-CA, N-CA-C; lengths C-N, N-CA, CA-C, CA-CA;
-// Ramachandran outlier; clash). F26 of the residue after the last counts 0.
-static int positionweight(int kind, const std::vector<int>* termres, int i, int n)
+// Ramachandran outlier; clash) of residue i, f0..f8, and F26 of residue i+1
+// (f6next).
+static inline int positionweight(int kind, int f0, int f1, int f2, int f3, int f4, int f5, int f6,
+                                 int f7, int f8, int f6next)
 {
-    auto f = [&](int slot, int r) { return (r < n) ? termres[slot][static_cast<size_t>(r)] : 0; };
     switch (kind) {
-    case 0: return f(20, i) + f(26, i) + f(28, i);
-    case 1: return f(21, i) + f(26, i) + f(28, i);
-    case 2: return f(22, i) + f(26, i + 1) + f(28, i);
-    case 3: return f(23, i) + f(26, i) + f(28, i);
-    case 4: return f(24, i) + f(26, i) + f(28, i);
-    case 5: return f(25, i) + f(26, i + 1) + f(28, i);
-    case 6: return f(26, i) + f(28, i);
-    case 7: return f(27, i) + f(26, i + 1) + f(28, i);
-    case 8: {
-        int s = 0;
-        for (int k = 20; k <= 28; k++) s += f(k, i);
-        return s;
-    }
-    case 9: return f(22, i) + f(26, i + 1) + f(27, i);
-    default: return f(28, i);
+    case 0: return f0 + f6 + f8;
+    case 1: return f1 + f6 + f8;
+    case 2: return f2 + f6next + f8;
+    case 3: return f3 + f6 + f8;
+    case 4: return f4 + f6 + f8;
+    case 5: return f5 + f6next + f8;
+    case 6: return f6 + f8;
+    case 7: return f7 + f6next + f8;
+    case 8: return f0 + f1 + f2 + f3 + f4 + f5 + f6 + f7 + f8;
+    case 9: return f2 + f6next + f7;
+    default: return f8;
     }
 }
 
@@ -77,21 +74,43 @@ double Quendral::calcrmsdenergy(point3f* model, int n)
     double total = ene[0] + ene[1] + da + ene[2] + 20.0 * dl + ene[3] + oc + ene[4] + rama +
                    ene[5] - s1 - s2 + ene[6] + ene[7] + ene[8];
 
-    // Position distributions: entry i = (K(0) + ... + K(i-1)) / count. A
-    // weight is a small integer, so each kind divides each weight value once
-    // (w / count, the same quotient for every residue with that weight).
+    // Position distributions: entry i = (K(0) + ... + K(i-1)) / count. The
+    // weights of all eleven kinds are formed in one pass over the flags
+    // (integer sums, so any order gives the same weights). A weight is a
+    // small integer, so each kind divides each weight value once (w / count,
+    // the same quotient for every residue with that weight).
+    if (posweight.size() < 11 * static_cast<size_t>(n)) posweight.resize(11 * static_cast<size_t>(n));
+    {
+        const int* f[9];
+        for (int k = 0; k < 9; k++) f[k] = termres[20 + k].data();
+        int* w = posweight.data();
+        const size_t un = static_cast<size_t>(n);
+        for (int i = 0; i < n; i++) {
+            const int f0 = f[0][i], f1 = f[1][i], f2 = f[2][i], f3 = f[3][i], f4 = f[4][i];
+            const int f5 = f[5][i], f6 = f[6][i], f7 = f[7][i], f8 = f[8][i];
+            // F26 of the residue after the last counts 0.
+            const int f6next = i + 1 < n ? f[6][i + 1] : 0;
+            w[0 * un + i] = positionweight(0, f0, f1, f2, f3, f4, f5, f6, f7, f8, f6next);
+            w[1 * un + i] = positionweight(1, f0, f1, f2, f3, f4, f5, f6, f7, f8, f6next);
+            w[2 * un + i] = positionweight(2, f0, f1, f2, f3, f4, f5, f6, f7, f8, f6next);
+            w[3 * un + i] = positionweight(3, f0, f1, f2, f3, f4, f5, f6, f7, f8, f6next);
+            w[4 * un + i] = positionweight(4, f0, f1, f2, f3, f4, f5, f6, f7, f8, f6next);
+            w[5 * un + i] = positionweight(5, f0, f1, f2, f3, f4, f5, f6, f7, f8, f6next);
+            w[6 * un + i] = positionweight(6, f0, f1, f2, f3, f4, f5, f6, f7, f8, f6next);
+            w[7 * un + i] = positionweight(7, f0, f1, f2, f3, f4, f5, f6, f7, f8, f6next);
+            w[8 * un + i] = positionweight(8, f0, f1, f2, f3, f4, f5, f6, f7, f8, f6next);
+            w[9 * un + i] = positionweight(9, f0, f1, f2, f3, f4, f5, f6, f7, f8, f6next);
+            w[10 * un + i] = positionweight(10, f0, f1, f2, f3, f4, f5, f6, f7, f8, f6next);
+        }
+    }
     for (int kind = 0; kind <= 10; kind++) {
         int& count = termnum[20 + kind];
-        std::vector<double>& dist = termval[kind];
-        int* w = posweight.data();
+        double* dist = termval[kind].data();
+        const int* w = posweight.data() + static_cast<size_t>(kind) * static_cast<size_t>(n);
         count = 0;
-        for (int i = 0; i < n; i++) {
-            int v = positionweight(kind, termres, i, n);
-            w[i] = v;
-            count += v;
-        }
+        for (int i = 0; i < n; i++) count += w[i];
         if (count == 0) {
-            for (int i = 0; i < n; i++) dist[static_cast<size_t>(i)] = w[i];
+            for (int i = 0; i < n; i++) dist[i] = w[i];
             continue;
         }
         // Flags are 0 or 1, so a weight is 0..9; any other value is divided
@@ -104,7 +123,7 @@ double Quendral::calcrmsdenergy(point3f* model, int n)
         if (n > 0) dist[0] = 0.0;
         for (int i = 1; i < n; i++) {
             run = (i == 1) ? shareof(w[0]) : run + shareof(w[i - 1]);
-            dist[static_cast<size_t>(i)] = run;
+            dist[i] = run;
         }
     }
     return total;

@@ -50,13 +50,21 @@ static_assert(sizeof(bridgerec) == 24, "bridgerec layout");
 // classes a (of lo) and b (of hi) as positions 0..5 in CA, N, C, O, CB,
 // centroid order, and the overlap in angstrom^2. The term sorts these by
 // (lo, hi, a, b) before it sums them, so the sum does not depend on the order
-// in which the cell list visits the pairs.
+// in which the neighbour search visits the pairs.
 struct clashhit {
     int32_t lo;
     int32_t hi;
     int32_t a;
     int32_t b;
     double overlap;
+};
+
+// A residue pair lo < hi (hi >= lo + 3) whose CAs lie within 8 angstroms,
+// the distance of a sheet candidate: the clash term lists these for the
+// hydrogen-bond term, which visits them in (lo, hi) order.
+struct nearpair {
+    int32_t lo;
+    int32_t hi;
 };
 
 // One residue pair's cached share of the full-atom pair energy

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -158,6 +159,28 @@ TEST(BasicFuncVector, Tor2pos22TorsionSweep)
     bf.tor2pos22(1, 0, 0, 0, 0, 0, 0, 1, 0, (float)kPi, 1.0f, (float)(kPi / 2), &x, &y, &z);
     EXPECT_NEAR(bf.phi(1.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, x, y, z), 180.0, 1e-3);
     EXPECT_NEAR(x, -1.0, 1e-6);
+}
+
+TEST(BasicFuncVector, Tor2pos22SameBitsWithAndWithoutPlacementMemory)
+{
+    // Each placement made fresh, then again from memory, then with the
+    // memory off: the same bits every time.
+    BasicFunc bf;
+    const float a[3] = {1.2f, -0.4f, 0.3f}, b[3] = {0.1f, 0.2f, -0.1f}, c[3] = {-0.3f, 1.6f, 0.4f};
+    for (double deg = -350; deg <= 350; deg += 37.5) {
+        const float tor = static_cast<float>(deg * kPi / 180);
+        float p[3][3];
+        const bool modes[3] = {true, true, false};
+        for (int k = 0; k < 3; k++) {
+            bool was = BasicFunc::rememberplacements(modes[k]);
+            ASSERT_TRUE(bf.tor2pos22(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2], tor, 1.53f,
+                                     1.9f, &p[k][0], &p[k][1], &p[k][2]));
+            BasicFunc::rememberplacements(was);
+        }
+        EXPECT_EQ(std::memcmp(p[0], p[1], sizeof p[0]), 0) << deg;
+        EXPECT_EQ(std::memcmp(p[0], p[2], sizeof p[0]), 0) << deg;
+    }
+    EXPECT_TRUE(BasicFunc::rememberplacements(true));  // on by default
 }
 
 TEST(BasicFuncVector, Tor2pos22DegenerateFrames)

@@ -1,4 +1,4 @@
-// Main-chain clash terms: the cell-list form against the plain visit of every
+// Main-chain clash terms: the grid form against the plain visit of every
 // pair, and the distance rules of the term.
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ plainclash plainclashterm(const std::vector<point3f>& m)
     return c;
 }
 
-// Runs the cell-list form, the engine's plain form and the plain form above
+// Runs the grid form, the engine's plain form and the plain form above
 // on the same model and expects identical results, sums (bitwise) and
 // published slots.
 void expectsameclash(Quendral& q, std::vector<point3f>& m)
@@ -115,7 +115,7 @@ std::vector<point3f> capair(double d)
 
 }  // namespace
 
-TEST(QuendralClash, CellListEqualsPlainOnRealChains)
+TEST(QuendralClash, NeighbourSearchEqualsPlainOnRealChains)
 {
     for (const char* name : {"eng_d1crj.pdb", "eng_1gv0_A.pdb", "1nn6_A.pdb", "1taw_A.pdb"}) {
         SCOPED_TRACE(name);
@@ -128,7 +128,7 @@ TEST(QuendralClash, CellListEqualsPlainOnRealChains)
     }
 }
 
-TEST(QuendralClash, CellListEqualsPlainOnRandomPerturbations)
+TEST(QuendralClash, NeighbourSearchEqualsPlainOnRandomPerturbations)
 {
     std::mt19937 rng(20240611);
     std::vector<point3f> base = loadchain(testdata("eng_d1crj.pdb"));

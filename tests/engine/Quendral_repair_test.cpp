@@ -197,3 +197,131 @@ TEST(QuendralRepair, EmptyAndSingleResidueSegmentsDrawNothing) {
     EXPECT_EQ(std::memcmp(before.data(), q.trialmc.data(), 10 * sizeof(point3f)), 0);
     EXPECT_EQ(Random(), expected);
 }
+
+namespace {
+
+// The segment repair written the plain way: each single repair drawn by
+// Random() and made by singlemoveLMP, the windows checked by their distances
+// (a distance equal to a bound holds). The sweeps must give these bits.
+struct plainwindow {
+    int a, b;          // atoms 0-5 of the pair k-1, k (N, CA, C of each)
+    float lo, hi;
+    bool acrosslink;
+};
+const plainwindow plainwindows[7] = {
+    {1, 4, 3.623f, 4.003f, true},  {1, 3, 2.297f, 2.585f, true}, {2, 3, 1.263f, 1.413f, true},
+    {2, 4, 2.302f, 2.590f, true},  {3, 4, 1.38f, 1.54f, false},  {3, 5, 2.34f, 2.58f, false},
+    {4, 5, 1.445f, 1.605f, false},
+};
+
+template <class Rec>
+const float* plainatom(const Rec* m, int k, int a);
+template <>
+const float* plainatom(const point3f* m, int k, int a) {
+    const point3f& r = m[k - 1 + a / 3];
+    return a % 3 == 0 ? r.ptn : a % 3 == 1 ? r.ptca : r.ptc;
+}
+template <>
+const float* plainatom(const residueatoms* m, int k, int a) {
+    return m[k - 1 + a / 3].pthv()[a % 3];
+}
+
+template <class Rec>
+bool plainwindowsok(const Rec* m, int from, int to, const unsigned char* links) {
+    for (int k = from; k <= to; k++)
+        for (const plainwindow& w : plainwindows) {
+            if (k == to && !w.acrosslink) continue;
+            if (w.acrosslink && links[k] == Quendral::linkbreak) continue;
+            float lo = w.lo, hi = w.hi;
+            if (w.a == 1 && w.b == 4 && links[k] == Quendral::linkcis) {
+                lo = 2.75f;
+                hi = 3.13f;
+            }
+            double d = dist(plainatom(m, k, w.a), plainatom(m, k, w.b));
+            if (!(d >= lo && d <= hi)) return false;
+        }
+    return true;
+}
+
+template <class Rec>
+bool plainrepair(Quendral& q, Rec* m, int from, int to, int maxsweeps) {
+    if (from > to) return true;
+    bool ok = from == to && plainwindowsok(m, from, to, q.linkkind.data());
+    for (int sweep = 0; sweep < maxsweeps && !ok && from < to; sweep++) {
+        for (int k = from; k < to; k++)
+            for (int t = 0; t < 7; t++) q.singlemoveLMP(m, k, static_cast<int>(Random() * 7), 0);
+        for (int k = to; k > from; k--)
+            for (int t = 0; t < 7; t++) q.singlemoveLMP(m, k, static_cast<int>(Random() * 7), 1);
+        ok = plainwindowsok(m, from, to, q.linkkind.data());
+    }
+    return ok;
+}
+
+}  // namespace
+
+TEST(QuendralRepair, SweepsEqualSingleRepairsDrawnOneByOne) {
+    // Window, sweep limit, link kinds set on residues, distortion: jitter of
+    // the window's atoms (angstroms), or a chain stretched to twice its
+    // length (no repair can close it, so every sweep is made).
+    struct sweepCase {
+        int from, to, maxsweeps;
+        int cis, brk;  // residue whose link is cis / a break, -1 none
+        float jitter;
+        bool stretched;
+    };
+    const sweepCase cases[] = {
+        {6, 12, 2000, -1, -1, 1.0f, false}, {3, 9, 2000, 6, -1, 0.6f, false},
+        {4, 10, 2000, -1, 7, 0.8f, false},  {5, 11, 40, -1, -1, 0.0f, true},
+        {2, 17, 25, 9, 12, 0.3f, true},     {8, 8, 2000, -1, -1, 0.5f, false},
+    };
+    const int n = 20;
+    for (const sweepCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "window " << c.from << ".." << c.to);
+        std::vector<point3f> m = makechain(n, 20.0, 11);
+        std::mt19937 gen(static_cast<unsigned>(c.from * 31 + c.to));
+        std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+        for (int i = 0; i < n; i++)
+            for (float* p : {m[i].ptn, m[i].ptca, m[i].ptc})
+                for (int k = 0; k < 3; k++) {
+                    if (c.stretched) p[k] *= 2.0f;
+                    if (i >= c.from && i < c.to) p[k] += c.jitter * d(gen);
+                }
+        // Main-chain and full-atom records of the same atoms.
+        std::vector<residueatoms> fa(static_cast<size_t>(n));
+        for (int i = 0; i < n; i++) {
+            std::memset(&fa[i], 0, sizeof(residueatoms));
+            for (int k = 0; k < 3; k++) {
+                fa[i].pthv()[0][k] = m[i].ptn[k];
+                fa[i].pthv()[1][k] = m[i].ptca[k];
+                fa[i].pthv()[2][k] = m[i].ptc[k];
+            }
+        }
+        Quendral q;
+        q.setinitialarray(n);
+        if (c.cis >= 0) q.linkkind[c.cis] = Quendral::linkcis;
+        if (c.brk >= 0) q.linkkind[c.brk] = Quendral::linkbreak;
+
+        std::vector<point3f> fast = m, plain = m;
+        seedstream(21);
+        bool fastok = q.repairwindow(fast.data(), c.from, c.to, c.maxsweeps);
+        double fastnext = Random();
+        seedstream(21);
+        bool plainok = plainrepair(q, plain.data(), c.from, c.to, c.maxsweeps);
+        double plainnext = Random();
+        EXPECT_EQ(fastok, plainok);
+        EXPECT_EQ(fastok, !c.stretched);
+        EXPECT_EQ(fastnext, plainnext);  // the same number of draws
+        EXPECT_EQ(std::memcmp(fast.data(), plain.data(), n * sizeof(point3f)), 0);
+
+        std::vector<residueatoms> fafast = fa, faplain = fa;
+        seedstream(22);
+        fastok = q.repairwindow(fafast.data(), c.from, c.to, c.maxsweeps);
+        fastnext = Random();
+        seedstream(22);
+        plainok = plainrepair(q, faplain.data(), c.from, c.to, c.maxsweeps);
+        plainnext = Random();
+        EXPECT_EQ(fastok, plainok);
+        EXPECT_EQ(fastnext, plainnext);
+        EXPECT_EQ(std::memcmp(fafast.data(), faplain.data(), n * sizeof(residueatoms)), 0);
+    }
+}
