@@ -154,6 +154,10 @@ void BM_RefineCycle(benchmark::State& state)
     state.counters["cycle_over_energy"] = cycleseconds / run->energyseconds;
 }
 BENCHMARK(BM_RefineCycle)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+// The same cycles, a fixed number of them from the prepared start (run alone,
+// so the trajectory is the same on every run): instruction counts under
+// callgrind compare from one build to the next.
+BENCHMARK(BM_RefineCycle)->Name("BM_RefineFixed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 void BM_RefineShape(benchmark::State& state)
 {

@@ -240,16 +240,18 @@ public:
     // *pos from the violation branch, 2 from the uniform branch, 0 when the
     // move gives up.
     int pickresidue(point3f* model, int n, int kind, int firstres, int* pos);
-    // Copies model into trialmc and saves the term slots that a main-chain
+    // Copies model into trialmc.
+    void begintrial(point3f* model, int n);
+    // Saves, just before a trial is scored, the term slots that a main-chain
     // evaluation rewrites: termnum and termene whole, the lists and flags
     // termres[trialres[k]] and the position distributions
     // termval[trialval[k]]. No other slot changes during a trial. A rejected
     // trial takes the saved vectors back by swapping (their data() moves).
-    void begintrial(point3f* model, int n);
+    void savetermslots(int n);
     static const int trialres[18];
     static const int trialval[11];
-    // Scores trialmc; keeps it (1) when strictly below ecur, else restores
-    // the term slots (0). Counts the outcome in movestat[idx].
+    // Saves the term slots and scores trialmc; keeps it (1) when strictly
+    // below ecur, else restores the term slots (0). Counts the outcome in movestat[idx].
     int endtrial(point3f* model, int n, double ecur, double* enew, int idx);
     // Counts a rejection of a move that gave up before scoring.
     int giveup(int idx);

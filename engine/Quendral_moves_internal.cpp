@@ -67,13 +67,33 @@ const int Quendral::trialval[11] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
 void Quendral::begintrial(point3f* model, int n) {
     std::copy(model, model + n, trialmc.begin());
+}
+
+void Quendral::savetermslots(int n) {
     std::memcpy(termnumbak, termnum, sizeof(termnum));
     std::memcpy(termenebak, termene, sizeof(termene));
-    for (int k : trialres) std::copy(termres[k].begin(), termres[k].end(), termresbak[k].begin());
-    for (int k : trialval) std::copy(termval[k].begin(), termval[k].end(), termvalbak[k].begin());
+    const size_t un = static_cast<size_t>(n);
+    for (int k : trialres) {
+        // The flags (slots 20-28) are rewritten whole for residues 0..n-1 by
+        // the evaluation, so when they cover exactly the chain the current
+        // values move to the saved copy by a swap instead of a copy. The
+        // lists (0-8) are rewritten only up to their counts and are copied.
+        if (k >= 20 && termres[k].size() == un && termresbak[k].size() == un)
+            termres[k].swap(termresbak[k]);
+        else
+            std::copy(termres[k].begin(), termres[k].end(), termresbak[k].begin());
+    }
+    // The position distributions are rewritten whole as well.
+    for (int k : trialval) {
+        if (termval[k].size() == un && termvalbak[k].size() == un)
+            termval[k].swap(termvalbak[k]);
+        else
+            std::copy(termval[k].begin(), termval[k].end(), termvalbak[k].begin());
+    }
 }
 
 int Quendral::endtrial(point3f* model, int n, double ecur, double* enew, int idx) {
+    savetermslots(n);
     intrial = true;
     double e = calcrmsdenergy(trialmc.data(), n);
     intrial = false;
