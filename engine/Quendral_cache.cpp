@@ -133,6 +133,13 @@ void Quendral::buildcontblocks()
             contblocks.push_back(contblock{b.first, b.second, static_cast<int32_t>(t), 0});
         contblocks.back().count++;
     }
+    for (contblock& c : contblocks) {
+        c.rowpairs = 1;
+        for (int32_t t = c.start; t + 1 < c.start + c.count; t += 2)
+            if (contbi[static_cast<size_t>(t + 1)] != contbi[static_cast<size_t>(t)] ||
+                contbj[static_cast<size_t>(t + 1)] != contbj[static_cast<size_t>(t)] + 1)
+                c.rowpairs = 0;
+    }
     blocksum.assign(contblocks.size(), 0.0);
     restready = false;
 }

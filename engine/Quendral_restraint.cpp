@@ -121,14 +121,28 @@ namespace {
 // Sum over restraints start..start+count-1 of the block arrays of
 // |d(i,j) - d0| / sigma. Restraints alternate between two partial sums (even
 // and odd positions in the block), added together at the end; the SSE2 form
-// computes exactly this, two restraints per instruction.
+// computes exactly this, two restraints per instruction. rowpairs: every two
+// restraints 2k, 2k+1 are (i, j), (i, j + 1), so the two second residues'
+// coordinates are loaded together (the same values, the same arithmetic).
 double blockrestraint(const double* x, const double* y, const double* z, const int32_t* bi,
-                      const int32_t* bj, const double* d0, const double* sg, int count)
+                      const int32_t* bj, const double* d0, const double* sg, int count,
+                      bool rowpairs)
 {
     int t = 0;
 #ifdef __SSE2__
     const __m128d signbit = _mm_set1_pd(-0.0);
     __m128d acc = _mm_setzero_pd();
+    if (rowpairs) {
+        for (; t + 1 < count; t += 2) {
+            const int i = bi[t], j = bj[t];
+            __m128d dx = _mm_sub_pd(_mm_set1_pd(x[i]), _mm_loadu_pd(x + j));
+            __m128d dy = _mm_sub_pd(_mm_set1_pd(y[i]), _mm_loadu_pd(y + j));
+            __m128d dz = _mm_sub_pd(_mm_set1_pd(z[i]), _mm_loadu_pd(z + j));
+            __m128d d2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+            __m128d dev = _mm_sub_pd(_mm_sqrt_pd(d2), _mm_loadu_pd(d0 + t));
+            acc = _mm_add_pd(acc, _mm_div_pd(_mm_andnot_pd(signbit, dev), _mm_loadu_pd(sg + t)));
+        }
+    }
     for (; t + 1 < count; t += 2) {
         const int i0 = bi[t], i1 = bi[t + 1], j0 = bj[t], j1 = bj[t + 1];
         __m128d dx = _mm_sub_pd(_mm_set_pd(x[i1], x[i0]), _mm_set_pd(x[j1], x[j0]));
@@ -141,6 +155,7 @@ double blockrestraint(const double* x, const double* y, const double* z, const i
     double even = _mm_cvtsd_f64(acc);
     double odd = _mm_cvtsd_f64(_mm_unpackhi_pd(acc, acc));
 #else
+    (void)rowpairs;
     double even = 0.0, odd = 0.0;
 #endif
     for (; t < count; t++) {
@@ -204,7 +219,8 @@ double Quendral::energyinitcontact(point3f* model, int n)
         const contblock& c = contblocks[b];
         if (moved[c.bi] || moved[c.bj]) {
             blocknew[b] = blockrestraint(x, y, z, contbi.data() + c.start, contbj.data() + c.start,
-                                         contbd0.data() + c.start, contbsg.data() + c.start, c.count);
+                                         contbd0.data() + c.start, contbsg.data() + c.start, c.count,
+                                         c.rowpairs != 0);
         } else {
             blocknew[b] = blocksum[b];
         }

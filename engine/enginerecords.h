@@ -27,12 +27,15 @@ constexpr int CONTBLOCK = 16;
 
 // A block of restraints: those pairing a residue of group bi (residues
 // 16 bi .. 16 bi + 15) with one of group bj >= bi, stored at
-// start .. start+count-1 of the block arrays.
+// start .. start+count-1 of the block arrays. rowpairs is 1 when every two
+// restraints at positions 2k, 2k+1 of the block share their first residue and
+// have consecutive second residues (i, j), (i, j + 1).
 struct contblock {
     int32_t bi;
     int32_t bj;
     int32_t start;
     int32_t count;
+    int32_t rowpairs = 0;
 };
 
 // The score of one sheet candidate pair (i, j) of the hydrogen-bond term:
