@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/CommonPara.h"
@@ -193,12 +194,21 @@ void Quendral::pairresidues(const residueatoms* m, int a, int b, unsigned groups
     // instead of the table: adding +0 leaves a sum that starts at +0 as it
     // is, so the loop needs no branch there and the table reads overlap.
     static const double nopot = 0.0;
+    // Rows of zeros standing for a table that is not lent.
+    static const struct zerorows {
+        double zero[31] = {};
+        const double* rows[160];
+        zerorows()
+        {
+            for (const double*& r : rows) r = zero;
+        }
+    } nopotrows;
     for (int s = 0; s < na; s++) {
         const float* pa = ra.pthv()[s];
         if (!within(pa, sb, pairskip)) continue;
         const int ta = atomtype(aa, s);
         const float* distrow = pairdist[ta];
-        double* const* potrow = pairpot ? pairpot[ta] : nullptr;
+        const double* const* rows = pairpot ? pairpot[ta] : nopotrows.rows;
         const unsigned gs = s >= 5 ? 2u : 0u;
         const double ax = pa[0], ay = pa[1], az = pa[2];
         // Backbone atoms of b (group gs), then its side chain (gs + 1).
@@ -224,10 +234,15 @@ void Quendral::pairresidues(const residueatoms* m, int a, int b, unsigned groups
                 const bool inreach = d2 <= reach * reach;
                 const double d = std::sqrt(inreach ? d2 : 0.0);
                 const int bin = static_cast<int>(d * 2.0);
-                const bool inbin = inreach && bin < 30;
-                const double* pp = (inbin && potrow) ? potrow[tb] + bin : &nopot;
+                const bool inbin = inreach & (bin < 30);
+                // Table cell or the zero, chosen by a mask rather than a
+                // branch the processor could not predict.
+                const uintptr_t m = 0 - static_cast<uintptr_t>(inbin);
+                const uintptr_t cell = reinterpret_cast<uintptr_t>(rows[tb]) + sizeof(double) * static_cast<unsigned>(bin);
+                const double* pp =
+                    reinterpret_cast<const double*>((cell & m) | (reinterpret_cast<uintptr_t>(&nopot) & ~m));
                 potsum += *pp;
-                if (!inbin || d > 5.0) continue;
+                if (!(inbin & (d <= 5.0))) continue;
                 const int t = tlist[k];
                 rec.ene[8 + g] += ((ta == 10 && tb == 11) || (ta == 11 && tb == 10))
                                       ? 2.5 * bf.enelj(amberatom[ta], amberatom[tb], d, 2.5)
