@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/CommonPara.h"
@@ -171,23 +172,89 @@ void Quendral::pairresidues(const residueatoms* m, int a, int b, unsigned groups
         double lim = sp[3] + skip;
         return !(ex * ex + ey * ey + ez * ez > lim * lim);
     };
-    // Atoms of b near a's sphere, in slot order.
-    int tlist[residueatoms::nheavy];
-    int nt = 0;
-    for (int t = 0; t < nb; t++)
-        if (within(rb.pthv()[t], sa, pairskip)) tlist[nt++] = t;
+    // Atoms of b near a's sphere, in slot order (backbone slots first),
+    // gathered once: coordinates and atom type.
+    int tlist[residueatoms::nheavy], btype[residueatoms::nheavy];
+    double bx[residueatoms::nheavy], by[residueatoms::nheavy], bz[residueatoms::nheavy];
+    int nt = 0, ntbb = 0;
+    for (int t = 0; t < nb; t++) {
+        const float* p = rb.pthv()[t];
+        if (!within(p, sa, pairskip)) continue;
+        tlist[nt] = t;
+        btype[nt] = atomtype(ab, t);
+        bx[nt] = p[0];
+        by[nt] = p[1];
+        bz[nt] = p[2];
+        if (t < 5) ntbb = nt + 1;
+        nt++;
+    }
     if (nt == 0) return;
     pairrec& rec = pairat(a, b);
+    // The potential of a pair beyond 15 A (or in no bin) reads this zero
+    // instead of the table: adding +0 leaves a sum that starts at +0 as it
+    // is, so the loop needs no branch there and the table reads overlap.
+    static const double nopot = 0.0;
+    // Rows of zeros standing for a table that is not lent.
+    static const struct zerorows {
+        double zero[31] = {};
+        const double* rows[160];
+        zerorows()
+        {
+            for (const double*& r : rows) r = zero;
+        }
+    } nopotrows;
     for (int s = 0; s < na; s++) {
-        if (!within(ra.pthv()[s], sb, pairskip)) continue;
+        const float* pa = ra.pthv()[s];
+        if (!within(pa, sb, pairskip)) continue;
         const int ta = atomtype(aa, s);
         const float* distrow = pairdist[ta];
-        double* const* potrow = pairpot ? pairpot[ta] : nullptr;
+        const double* const* rows = pairpot ? pairpot[ta] : nopotrows.rows;
         const unsigned gs = s >= 5 ? 2u : 0u;
-        for (int k = 0; k < nt; k++) {
-            const int t = tlist[k];
-            if (!(groups & (1u << (gs + (t >= 5 ? 1u : 0u))))) continue;
-            atompairenergy(*this, ra, rb, s, t, ta, atomtype(ab, t), distrow, potrow, rec, nullptr);
+        const double ax = pa[0], ay = pa[1], az = pa[2];
+        // Backbone atoms of b (group gs), then its side chain (gs + 1).
+        for (int side = 0; side < 2; side++) {
+            const int g = static_cast<int>(gs) + side;
+            if (!(groups & (1u << g))) continue;
+            const int k0 = side ? ntbb : 0, k1 = side ? nt : ntbb;
+            double potsum = rec.ene[4 + g];
+            for (int k = k0; k < k1; k++) {
+                const double dx = ax - bx[k], dy = ay - by[k], dz = az - bz[k];
+                const double d2 = dx * dx + dy * dy + dz * dz;
+                const int tb = btype[k];
+                if (distrow) {
+                    const double c = distrow[tb];
+                    // Within the contact distance and the 15 A box.
+                    if (d2 < c && std::fabs(dx) <= reach && std::fabs(dy) <= reach && std::fabs(dz) <= reach) {
+                        rec.ene[g] += d2 >= 1.0 ? c - d2 : (c - 1.0) / (d2 > 0.01 ? d2 : 0.01);
+                        rec.num[g] += 1;
+                    }
+                }
+                // d2 <= 225 puts the pair inside the 15 A box as well: a
+                // component beyond 15 alone squares to more than 225.
+                const bool inreach = d2 <= reach * reach;
+                const double d = std::sqrt(inreach ? d2 : 0.0);
+                const int bin = static_cast<int>(d * 2.0);
+                const bool inbin = inreach & (bin < 30);
+                // Table cell or the zero, chosen by a mask rather than a
+                // branch the processor could not predict.
+                const uintptr_t m = 0 - static_cast<uintptr_t>(inbin);
+                const uintptr_t cell = reinterpret_cast<uintptr_t>(rows[tb]) + sizeof(double) * static_cast<unsigned>(bin);
+                const double* pp =
+                    reinterpret_cast<const double*>((cell & m) | (reinterpret_cast<uintptr_t>(&nopot) & ~m));
+                potsum += *pp;
+                if (!(inbin & (d <= 5.0))) continue;
+                const int t = tlist[k];
+                rec.ene[8 + g] += ((ta == 10 && tb == 11) || (ta == 11 && tb == 10))
+                                      ? 2.5 * bf.enelj(amberatom[ta], amberatom[tb], d, 2.5)
+                                      : bf.enelj(amberatom[ta], amberatom[tb], d);
+                if (d > 3.5 || g == 0) continue;
+                const unsigned char ps = polar.bits[aa][s];
+                const unsigned char pt = polar.bits[ab][t];
+                int h = ((ps & 1) && (pt & 2) && energyhb(ra, rb, s, t, s >= 5, t >= 5) ? 1 : 0) +
+                        ((pt & 1) && (ps & 2) && energyhb(rb, ra, t, s, t >= 5, s >= 5) ? 1 : 0);
+                rec.num[4 + g] -= h;
+            }
+            rec.ene[4 + g] = potsum;
         }
     }
 }

@@ -92,6 +92,25 @@ void expectplain(Quendral& q, std::vector<residueatoms>& m)
             ASSERT_EQ(std::memcmp(x.ene, y.ene, sizeof(double) * 12), 0) << a << " " << b;
             ASSERT_EQ(std::memcmp(x.num, y.num, sizeof(int32_t) * 8), 0) << a << " " << b;
         }
+    // The incremental evaluation recomputes the flagged groups of each
+    // record with its own kernel: flag a mix of groups (every group of some
+    // records, some of others, none of the rest) and the records and slots
+    // keep every bit of the plain visit.
+    for (int a = 0; a + 1 < n; a++)
+        for (int b = a + 1; b < n; b++)
+            for (int g = 0; g < 4; g++) q.pairat(a, b).chg[g] = (a + b) % 5 == 0 || (a * 7 + b + g) % 3 == 0;
+    clashes = q.fenergypairaa(m.data(), n, out, true);
+    EXPECT_EQ(clashes, p.num[0] + p.num[1] + p.num[2] + p.num[3]);
+    for (int k = 0; k < 8; k++) EXPECT_EQ(q.termnum[20 + k], p.num[k]) << "incremental count " << k;
+    for (int k = 0; k < 12; k++) EXPECT_EQ(q.termene[20 + k], p.ene[k]) << "incremental energy " << k;
+    for (int a = 0; a + 1 < n; a++)
+        for (int b = a + 1; b < n; b++) {
+            const pairrec& x = q.pairat(a, b);
+            const pairrec& y = p.rec[static_cast<size_t>(a) * n + b];
+            ASSERT_EQ(std::memcmp(x.ene, y.ene, sizeof(double) * 12), 0) << "incremental " << a << " " << b;
+            ASSERT_EQ(std::memcmp(x.num, y.num, sizeof(int32_t) * 8), 0) << "incremental " << a << " " << b;
+            ASSERT_EQ(x.chg[0] | x.chg[1] | x.chg[2] | x.chg[3], 0);
+        }
 }
 
 }  // namespace
