@@ -229,6 +229,9 @@ public:
     // Rewrites the cumulative move-type table (ntype + 1 entries) from the
     // position-kind counts termnum[20..30] of the current model.
     void getmovratio(int ntype, double* table, int n);
+    // Turns the weights table[1..ntype] into a cumulative distribution
+    // (table[0] = 0, the last entry just above 1 so every draw lands).
+    static void cumulateweights(double* table, int ntype);
 
     // Cumulative base probabilities of the eleven main-chain move types.
     static const double movratio[12];

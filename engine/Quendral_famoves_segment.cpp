@@ -12,6 +12,7 @@
 
 #include "core/Random.h"
 #include "engine/Quendral.h"
+#include "engine/segmentpick.h"
 
 namespace {
 
@@ -143,30 +144,12 @@ bool Quendral::fpickshiftsegment(residueatoms* model, int n, int* start, int* en
         if (p < 0) p = n;
         double side = Random();
         int len = static_cast<int>(20 * Random());
-        if (side >= 0.5) {
-            e = p;
-            s = p - 3 - len;
-        } else {
-            s = p;
-            e = p + len + 3;
-        }
-        s = std::max(s, 3);
-        e = std::min(e, n - 4);
-        if (e - s < 3) return false;
+        if (!segmentbeside(p, side, len, n, &s, &e)) return false;
     } else {
-        bool found = false;
-        for (int attempt = 0; attempt < 300 && !found; attempt++) {
-            int len = static_cast<int>(20 * Random());
-            s = static_cast<int>(Random() * (n - (len + 3) - 6)) + 3;
-            e = s + len + 3;
-            found = s > 2 && e <= n - 4 && model[s].sshb == 'C' && model[e].sshb == 'C';
-        }
-        if (!found) return false;
+        if (!coilsegment(model, n, &s, &e)) return false;
         // A segment whose ends touch a helix or strand moves one time in ten.
         double u = Random();
-        bool coil = model[s - 1].sshb == 'C' && model[s + 1].sshb == 'C' &&
-                    model[e - 1].sshb == 'C' && model[e + 1].sshb == 'C';
-        if (!coil && u > 0.1) return false;
+        if (!coilends(model, s, e) && u > 0.1) return false;
     }
     if (s < 3 || e > n - 4 || s > e) return false;
     *start = s;

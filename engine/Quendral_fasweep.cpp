@@ -47,15 +47,7 @@ void Quendral::getmovratio2(int ntype, double* table, int n)
         }
         table[k + 1] = w;
     }
-    double sum = 0;
-    for (int k = 1; k <= ntype; k++) sum += table[k];
-    double run = 0;
-    for (int k = 1; k <= ntype; k++) {
-        run += table[k] / sum;
-        table[k] = run;
-    }
-    table[0] = 0;
-    if (ntype >= 1) table[ntype] = 1.0001;
+    cumulateweights(table, ntype);
 }
 
 bool Quendral::fmcfragsweepcom(residueatoms* model, int n, double ecur, double* enew, int* movetype)

@@ -9,6 +9,7 @@
 // touched window; the rigid moves then rebuild the chain from them.
 
 #include "engine/Quendral.h"
+#include "engine/segmentpick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,32 +220,14 @@ bool Quendral::pickshiftsegment(point3f* model, int n, int* start, int* end) {
         double side = Random();
         int p = bf.posinarray(termval[8].data(), n, Random());
         int len = (int)(20 * Random());
-        if (side >= 0.5) {
-            e = p;
-            s = p - 3 - len;
-        } else {
-            s = p;
-            e = p + len + 3;
-        }
-        s = std::max(s, 3);
-        e = std::min(e, n - 4);
-        if (e - s < 3) return false;
-    } else {
-        bool found = false;
-        for (int attempt = 0; attempt < 300 && !found; attempt++) {
-            int len = (int)(20 * Random());
-            s = (int)(Random() * (n - (len + 3) - 6)) + 3;
-            e = s + len + 3;
-            found = s > 2 && e <= n - 4 && model[s].sshb == 'C' && model[e].sshb == 'C';
-        }
-        if (!found) return false;
+        if (!segmentbeside(p, side, len, n, &s, &e)) return false;
+    } else if (!coilsegment(model, n, &s, &e)) {
+        return false;
     }
     // Both ends sit in coil; a segment whose ends touch a helix or strand
     // moves only one time in ten.
     double u = Random();
-    bool coil = model[s - 1].sshb == 'C' && model[s + 1].sshb == 'C' &&
-                model[e - 1].sshb == 'C' && model[e + 1].sshb == 'C';
-    if (!coil && u > 0.1) return false;
+    if (!coilends(model, s, e) && u > 0.1) return false;
     if (s < 3 || e > n - 4) return false;
     *start = s;
     *end = e;

@@ -16,6 +16,19 @@
 const double Quendral::movratio[12] = {0,    0.15, 0.25, 0.33, 0.38, 0.50,
                                        0.58, 0.68, 0.78, 0.83, 0.90, 1.0};
 
+void Quendral::cumulateweights(double* table, int ntype)
+{
+    double sum = 0;
+    for (int k = 1; k <= ntype; k++) sum += table[k];
+    double run = 0;
+    for (int k = 1; k <= ntype; k++) {
+        run += table[k] / sum;
+        table[k] = run;
+    }
+    table[0] = 0;
+    if (ntype >= 1) table[ntype] = 1.0001;
+}
+
 // Weight of type k: its base share times n plus a multiple of the counts of
 // the position kinds it repairs (termnum 20-30); then normalised into a
 // cumulative table whose last entry is 1.0001, so every draw finds a type.
@@ -41,15 +54,7 @@ void Quendral::getmovratio(int ntype, double* table, int n) {
         }
         table[k + 1] = w;
     }
-    double sum = 0;
-    for (int k = 1; k <= ntype; k++) sum += table[k];
-    double run = 0;
-    for (int k = 1; k <= ntype; k++) {
-        run += table[k] / sum;
-        table[k] = run;
-    }
-    table[0] = 0;
-    if (ntype >= 1) table[ntype] = 1.0001;
+    cumulateweights(table, ntype);
 }
 
 bool Quendral::mcfragsweepcom(point3f* model, int n, double ecur, double* enew, int* movetype) {
