@@ -10,6 +10,7 @@
 // 5 CA-C, 6 CA(i-1)-CA(i).
 
 #include "engine/Quendral.h"
+#include "engine/bondwindow.h"
 
 #include <cmath>
 
@@ -18,29 +19,6 @@
 namespace {
 
 constexpr double pi = 3.141592653589793;
-
-// Row of a residue type within a group of three (general, GLY, PRO).
-inline int typerow(int aaind, int general, int gly, int pro)
-{
-    if (aaind == 5) return gly;
-    if (aaind == 12) return pro;
-    return general;
-}
-
-// Flat bottom, linear outside; a bound itself and a NaN do not violate.
-inline bool violates(double x, double lo, double hi, double* dev)
-{
-    if (x < lo) {
-        *dev = lo - x;
-        return true;
-    }
-    if (x > hi) {
-        *dev = x - hi;
-        return true;
-    }
-    *dev = 0.0;
-    return false;
-}
 
 inline double cadistance(const point3f& a, const point3f& b)
 {
@@ -93,11 +71,6 @@ ocnwindow getocnwindow()
     }
     return w;
 }
-
-// Window of CA(i-1)-CA(i) across a cis peptide: 2.94 A (the mean of cis
-// peptides in real structures) +- the tolerance of the trans row.
-constexpr double cacacislo = 2.628;
-constexpr double cacacishi = 3.252;
 
 // Kinds 0, 1, 3 and 6 span the link from residue i-1 to i; across a chain
 // break (link kind 2) they are not tested.

@@ -20,34 +20,11 @@
 
 #include "core/CommonPara.h"
 #include "engine/Quendral.h"
+#include "engine/bondwindow.h"
 
 namespace {
 
 constexpr double pi = 3.141592653589793;
-// CA(i-1)-CA(i) window across a cis peptide (as the main-chain term).
-constexpr double cacacislo = 2.628;
-constexpr double cacacishi = 3.252;
-
-inline int typerow(int aaind, int general, int gly, int pro)
-{
-    if (aaind == 5) return gly;
-    if (aaind == 12) return pro;
-    return general;
-}
-
-inline bool violates(double x, double lo, double hi, double* dev)
-{
-    if (x < lo) {
-        *dev = lo - x;
-        return true;
-    }
-    if (x > hi) {
-        *dev = x - hi;
-        return true;
-    }
-    *dev = 0.0;
-    return false;
-}
 
 struct fakind {
     int slot;
