@@ -19,3 +19,13 @@ void reportwarnings();
 
 // Forgets every count without printing.
 void resetwarnings();
+
+// The warning counts of one run: reset when it starts, summed up when it
+// returns, whichever way it ends.
+class warningrun {
+public:
+    warningrun() { resetwarnings(); }
+    ~warningrun() { reportwarnings(); }
+    warningrun(const warningrun&) = delete;
+    warningrun& operator=(const warningrun&) = delete;
+};

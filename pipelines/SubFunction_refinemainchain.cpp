@@ -182,10 +182,7 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
 
     // Repeated placement warnings are counted from here and summed up when
     // the run returns, whichever way it ends.
-    resetwarnings();
-    struct warningsummary {
-        ~warningsummary() { reportwarnings(); }
-    } summary;
+    warningrun warnings;
 
     // Worker objects, destroyed in reverse order: engine, writer, chain object,
     // reference structure, model structure.

@@ -194,10 +194,7 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     const std::string completedpath = joinpath(data_dir, kCompletedName);
     const std::string refinedpath = joinpath(data_dir, std::string("em") + ini_name);
 
-    resetwarnings();
-    struct warningsummary {
-        ~warningsummary() { reportwarnings(); }
-    } summary;
+    warningrun warnings;
 
     // Worker objects. The engine is declared last so that it is destroyed
     // first: it borrows tables of the chain object, the writer and the
