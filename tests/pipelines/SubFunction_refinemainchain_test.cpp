@@ -49,40 +49,6 @@ std::vector<std::string> lineswith(const std::string& text, const std::string& p
     return found;
 }
 
-// Residue number and the four main-chain atom names of each residue, one line
-// per residue, through the system's reader.
-std::string ourresidues(const std::string& path)
-{
-    ParsePDB pdb;
-    std::string p = path;
-    if (!pdb.loadpdb(p.c_str())) return "unreadable";
-    pdb.extractbb(0, 0, 3);
-    std::string s;
-    for (int i = 0; i < pdb.numbb; i++) {
-        s += std::to_string(pdb.bb[i].resno);
-        const char* names[4] = {"N", "CA", "C", "O"};
-        for (int k = 0; k < 4; k++)
-            if (pdb.bb[i].indbb[k] != -1) s += std::string(" ") + names[k];
-        s += "\n";
-    }
-    return s;
-}
-
-// The same listing through Bio.PDB; empty when Biopython is not installed.
-std::string biopythonresidues(const std::string& path, const std::string& scratch)
-{
-    const char* script =
-        "import sys\n"
-        "from Bio.PDB import PDBParser\n"
-        "s = PDBParser(QUIET=True).get_structure('m', sys.argv[1])\n"
-        "chain = next(s[0].get_chains())\n"
-        "for r in chain:\n"
-        "    names = [a for a in ('N', 'CA', 'C', 'O') if a in r]\n"
-        "    print(' '.join([str(r.id[1])] + names))\n";
-    runresult r = runprogram({"/usr/bin/python3", "-c", script, path}, scratch);
-    return r.status == 0 ? r.out : std::string();
-}
-
 std::vector<int> residuenumbers(const std::string& path)
 {
     ParsePDB pdb;
@@ -92,20 +58,6 @@ std::vector<int> residuenumbers(const std::string& path)
     std::vector<int> nums;
     for (int i = 0; i < pdb.numbb; i++) nums.push_back(pdb.bb[i].resno);
     return nums;
-}
-
-// Re-prints a snapshot line from its numbers with the line's own format.
-std::string reformatsnapshot(const std::string& line)
-{
-    int cycle, eff, fail, secs, mov;
-    double ene;
-    if (std::sscanf(line.c_str(), "doing cycle %d eff %d fail %d time %d ene %lf mov %d", &cycle,
-                    &eff, &fail, &secs, &ene, &mov) != 6)
-        return "unparsable";
-    char buf[200];
-    std::snprintf(buf, sizeof buf, "doing cycle %10d eff %6d fail %3d time %4d ene %10.3f mov %2d",
-                  cycle, eff, fail, secs, ene, mov);
-    return buf;
 }
 
 struct modelheader {
@@ -210,8 +162,8 @@ TEST_F(RefineMainChain, RefinesRealChainTowardsReferenceAndWritesSuperposedModel
     std::vector<int> inputnums = residuenumbers(dir + "/start.pdb");
     std::string expected;
     for (int num : inputnums) expected += std::to_string(num) + " N CA C O\n";
-    EXPECT_EQ(ourresidues(mc), expected);
-    std::string bio = biopythonresidues(mc, dir);
+    EXPECT_EQ(residuelisting(mc, true), expected);
+    std::string bio = biopythonlisting(mc, dir, true);
     if (bio.empty())
         std::printf("Biopython not available under /usr/bin/python3: cross-check skipped\n");
     else
@@ -250,12 +202,12 @@ TEST_F(RefineMainChain, CaTraceIsRebuiltWrittenAndRefined)
     EXPECT_EQ(lines[0], "MODEL        0   34      0.000");
     std::string numbered;
     for (int k = 1; k <= 34; k++) numbered += std::to_string(k) + " N CA C O\n";
-    EXPECT_EQ(ourresidues(ncaco), numbered);
+    EXPECT_EQ(residuelisting(ncaco, true), numbered);
 
     // The refined model keeps the input's residue numbers.
     std::string expected;
     for (int num : residuenumbers(dir + "/ca.pdb")) expected += std::to_string(num) + " N CA C O\n";
-    EXPECT_EQ(ourresidues(dir + "/mcca.pdb"), expected);
+    EXPECT_EQ(residuelisting(dir + "/mcca.pdb", true), expected);
     EXPECT_EQ(listdir(dir), (std::vector<std::string>{"ca.pdb", "mcca.pdb", "native.pdb", "ncaco.pdb"}));
 }
 

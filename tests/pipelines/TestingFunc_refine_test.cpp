@@ -74,42 +74,6 @@ protected:
     std::vector<std::string> dirs;
 };
 
-// Residue number and atom names of each residue, one line per residue,
-// through the system's reader.
-std::string ourresidues(const std::string& path)
-{
-    ParsePDB pdb;
-    std::string p = path;
-    if (!pdb.loadpdb(p.c_str())) return "unreadable";
-    pdb.extractbb(0, 0, 36);
-    std::string s;
-    for (int i = 0; i < pdb.numbb; i++) {
-        s += std::to_string(pdb.bb[i].resno);
-        for (int a = pdb.bb[i].start; a <= pdb.bb[i].end; a++) {
-            // Names are blank-padded, not NUL-terminated.
-            std::string name(pdb.atoms[a].name, sizeof pdb.atoms[a].name);
-            name.erase(name.find_last_not_of(' ') + 1);
-            s += " " + name;
-        }
-        s += "\n";
-    }
-    return s;
-}
-
-// The same listing through Bio.PDB; empty when Biopython is not installed.
-std::string biopythonresidues(const std::string& path, const std::string& scratch)
-{
-    const char* script =
-        "import sys\n"
-        "from Bio.PDB import PDBParser\n"
-        "s = PDBParser(QUIET=True).get_structure('m', sys.argv[1])\n"
-        "chain = next(s[0].get_chains())\n"
-        "for r in chain:\n"
-        "    print(' '.join([str(r.id[1])] + [a.get_name() for a in r]))\n";
-    runresult r = runprogram({"/usr/bin/python3", "-c", script, path}, scratch);
-    return r.status == 0 ? r.out : std::string();
-}
-
 // Numbers of the header line of a written model: model number, residue
 // count, energy and the terms.
 std::vector<double> headerfields(const std::string& model)
@@ -120,20 +84,6 @@ std::vector<double> headerfields(const std::string& model)
     in >> word;
     for (double x; in >> x;) v.push_back(x);
     return v;
-}
-
-// Re-prints a snapshot line from its numbers with the line's own format.
-std::string reformatsnapshot(const std::string& line)
-{
-    int cycle, eff, fail, secs, mov;
-    double ene;
-    if (std::sscanf(line.c_str(), "doing cycle %d eff %d fail %d time %d ene %lf mov %d", &cycle,
-                    &eff, &fail, &secs, &ene, &mov) != 6)
-        return "unparsable";
-    char buf[200];
-    std::snprintf(buf, sizeof buf, "doing cycle %10d eff %6d fail %3d time %4d ene %10.3f mov %2d",
-                  cycle, eff, fail, secs, ene, mov);
-    return buf;
 }
 
 // Root mean square distance of two CA traces as they stand (no fitting).
@@ -200,10 +150,10 @@ TEST_F(Refinement, SnapshotsEvery200AcceptedMovesAndFinalModelSuperposedOntoStar
 
     // Read back by our reader and by Bio.PDB: same residues, same atoms, the
     // starting model's residue numbers.
-    const std::string ours = ourresidues(d + "/" + kOut);
+    const std::string ours = residuelisting(d + "/" + kOut, false);
     EXPECT_EQ(splitlines(ours).size(), 34u);
-    EXPECT_EQ(ours.substr(0, 4), splitlines(ourresidues(d + "/" + kStart))[0].substr(0, 4));
-    const std::string bio = biopythonresidues(d + "/" + kOut, scratch);
+    EXPECT_EQ(ours.substr(0, 4), splitlines(residuelisting(d + "/" + kStart, false))[0].substr(0, 4));
+    const std::string bio = biopythonlisting(d + "/" + kOut, scratch, false);
     if (!bio.empty()) {
         EXPECT_EQ(bio, ours);
     }

@@ -228,3 +228,59 @@ double phiof(const backbone& b, int r)
 {
     return dihedral(b.c.at(r - 1), b.n.at(r), b.ca.at(r), b.c.at(r));
 }
+
+std::string residuelisting(const std::string& path, bool mainchain)
+{
+    ParsePDB pdb;
+    if (!pdb.loadpdb(path.c_str())) return "unreadable";
+    pdb.extractbb(0, 0, mainchain ? 3 : 36);
+    const char* names[4] = {"N", "CA", "C", "O"};
+    std::string s;
+    for (int i = 0; i < pdb.numbb; i++) {
+        s += std::to_string(pdb.bb[i].resno);
+        if (mainchain) {
+            for (int k = 0; k < 4; k++)
+                if (pdb.bb[i].indbb[k] != -1) s += std::string(" ") + names[k];
+        } else {
+            for (int a = pdb.bb[i].start; a <= pdb.bb[i].end; a++) {
+                // Names are blank-padded, not NUL-terminated.
+                std::string name(pdb.atoms[a].name, sizeof pdb.atoms[a].name);
+                name.erase(name.find_last_not_of(' ') + 1);
+                s += " " + name;
+            }
+        }
+        s += "\n";
+    }
+    return s;
+}
+
+std::string biopythonlisting(const std::string& path, const std::string& scratch, bool mainchain)
+{
+    const char* script =
+        "import sys\n"
+        "from Bio.PDB import PDBParser\n"
+        "s = PDBParser(QUIET=True).get_structure('m', sys.argv[1])\n"
+        "chain = next(s[0].get_chains())\n"
+        "for r in chain:\n"
+        "    if sys.argv[2] == 'mainchain':\n"
+        "        names = [a for a in ('N', 'CA', 'C', 'O') if a in r]\n"
+        "    else:\n"
+        "        names = [a.get_name() for a in r]\n"
+        "    print(' '.join([str(r.id[1])] + names))\n";
+    runresult r =
+        runprogram({"/usr/bin/python3", "-c", script, path, mainchain ? "mainchain" : "all"}, scratch);
+    return r.status == 0 ? r.out : std::string();
+}
+
+std::string reformatsnapshot(const std::string& line)
+{
+    int cycle, eff, fail, secs, mov;
+    double ene;
+    if (std::sscanf(line.c_str(), "doing cycle %d eff %d fail %d time %d ene %lf mov %d", &cycle,
+                    &eff, &fail, &secs, &ene, &mov) != 6)
+        return "unparsable";
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "doing cycle %10d eff %6d fail %3d time %4d ene %10.3f mov %2d",
+                  cycle, eff, fail, secs, ene, mov);
+    return buf;
+}

@@ -70,3 +70,15 @@ double dihedral(const std::vector<double>& a, const std::vector<double>& b, cons
 // Omega of the peptide bond before residue r, and phi of residue r.
 double omega(const backbone& b, int r);
 double phiof(const backbone& b, int r);
+
+// Residue number and atom names of each residue, one line per residue,
+// through the system's reader: N, CA, C, O as present when mainchain, else
+// every atom in file order.
+std::string residuelisting(const std::string& path, bool mainchain);
+
+// The same listing through Bio.PDB; empty when Biopython is not installed.
+std::string biopythonlisting(const std::string& path, const std::string& scratch, bool mainchain);
+
+// Re-prints a snapshot line ("doing cycle ...") from its numbers with the
+// line's own format; "unparsable" when it does not read as one.
+std::string reformatsnapshot(const std::string& line);
