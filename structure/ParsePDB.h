@@ -161,9 +161,10 @@ public:
     std::int32_t* resnoind;
 
     // Line number (1-based) of the first atom line of the last load whose
-    // coordinates are not finite; 0 when there is none. loadpdb refuses such
-    // a file.
-    std::int32_t nonfiniteline;
+    // coordinates are not finite or lie outside what a PDB coordinate field
+    // holds (-999.999 .. 9999.999); 0 when there is none. loadpdb refuses
+    // such a file.
+    std::int32_t badxyzline;
 
 private:
     // Record handlers of dealline, by topic.
@@ -202,4 +203,5 @@ private:
     std::vector<std::int32_t> resnostore;
     bool segfull;  // the current model already holds maxchainseg segments
     int numshortatom;  // atom lines of this load shorter than 54 columns
+    float badxyzvalue = 0;  // the first refused coordinate (at badxyzline)
 };

@@ -9,9 +9,17 @@
 #include <cstring>
 
 #include "core/BasicFunc.h"
+#include "core/failnote.h"
 #include "core/fileio.h"
 
 namespace {
+
+// Whether a coordinate is finite and fits a PDB coordinate field (%8.3f):
+// -999.999 .. 9999.999, compared as the float the field was read into.
+bool pdbcoordinate(float v)
+{
+    return std::isfinite(v) && v >= -999.999f && v <= 9999.999f;
+}
 
 // A fresh model: one segment slot in use (lastseg 0), every segment without atoms.
 void freshmodel(pdbmodel& m)
@@ -94,7 +102,7 @@ ParsePDB::ParsePDB()
     resnoind = nullptr;
     segfull = false;
     numshortatom = 0;
-    nonfiniteline = 0;
+    badxyzline = 0;
 }
 
 ParsePDB::~ParsePDB() = default;
@@ -179,7 +187,7 @@ void ParsePDB::resetfile()
     afterter = false;
     segfull = false;
     numshortatom = 0;
-    nonfiniteline = 0;
+    badxyzline = 0;
     resetresidues();
     syncpointers();
 }
@@ -231,13 +239,13 @@ void ParsePDB::trimtables()
 int ParsePDB::loadpdb(const char* path)
 {
     if (path == nullptr || std::strlen(path) > static_cast<size_t>(maxpath)) {
-        std::printf("PDB file can not be opened %.60s... (path longer than %d characters)\n",
-                    path ? path : "(null)", maxpath);
+        failnote("PDB file can not be opened %.60s... (path longer than %d characters)\n",
+                 path ? path : "(null)", maxpath);
         return 0;
     }
     fileptr fp = openfile(path, "r");
     if (!fp) {
-        std::printf("PDB file can not be opened %s\n", path);
+        failnote("PDB file can not be opened %s\n", path);
         return 0;
     }
     // pdbid: the first five characters of the path, zero-filled when shorter.
@@ -254,10 +262,13 @@ int ParsePDB::loadpdb(const char* path)
         ++lineno;
         if (!prev.empty() && prev == buf) continue;
         prev = buf;
-        if (dealline(buf) == 17 && nonfiniteline == 0) {
+        if (dealline(buf) == 17 && badxyzline == 0) {
             const float* xyz = atomstore[static_cast<size_t>(numatom) - 1].xyz;
-            if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2]))
-                nonfiniteline = lineno;
+            for (int k = 0; k < 3; k++)
+                if (badxyzline == 0 && !pdbcoordinate(xyz[k])) {
+                    badxyzline = lineno;
+                    badxyzvalue = xyz[k];
+                }
         }
     }
     fp.reset();
@@ -269,18 +280,23 @@ int ParsePDB::loadpdb(const char* path)
     // A file without atoms (empty, not a PDB file) or with atom lines that end
     // before their coordinates is reported as not read; what was read stays.
     if (numatom == 0) {
-        std::printf("no atoms in PDB file %s\n", path);
+        failnote("no atoms in PDB file %s\n", path);
         return 0;
     }
-    // NaN or infinite coordinates (or numbers beyond the float range) would
-    // reach every distance and energy computed from the model.
-    if (nonfiniteline > 0) {
-        std::printf("PDB file %s line %d: coordinates are not finite\n", path, nonfiniteline);
+    // NaN or infinite coordinates, and numbers no PDB coordinate field can
+    // hold (1e30 read from an 8-column field), would reach every distance and
+    // energy computed from the model.
+    if (badxyzline > 0) {
+        if (std::isfinite(badxyzvalue))
+            failnote("PDB file %s line %d: coordinate %g lies outside -999.999 .. 9999.999\n", path,
+                     badxyzline, badxyzvalue);
+        else
+            failnote("PDB file %s line %d: coordinates are not finite\n", path, badxyzline);
         return 0;
     }
     if (numshortatom > 0) {
-        std::printf("PDB file %s has %d atom lines that end before their coordinates\n", path,
-                    numshortatom);
+        failnote("PDB file %s has %d atom lines that end before their coordinates\n", path,
+                 numshortatom);
         return 0;
     }
     return 1;

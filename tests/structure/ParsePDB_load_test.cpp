@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/failnote.h"
 #include "structtesthelp.h"
 #include "structure/ParsePDB.h"
 
@@ -349,18 +350,33 @@ TEST(ParsePDBLoad, BadInputIsReportedWithTheFileName)
          "ATOM      2  CA  ALA A   1       1.000   1.000    -inf\n"
          "ATOM      3  C   ALA A   1       1.000   1e+39   1.000\n",
          "line 3: coordinates are not finite"},
+        {"coordinate no PDB field holds",
+         "ATOM      1  N   ALA A   1      11.104  13.207   1.000\n"
+         "ATOM      2  CA  ALA A   1      1.0e30  13.207   1.000\n",
+         "line 2: coordinate 1e+30 lies outside -999.999 .. 9999.999"},
+        {"coordinate just below the field's range",
+         "ATOM      1  N   ALA A   1    -1000.00  13.207   1.000\n",
+         "line 1: coordinate -1000 lies outside -999.999 .. 9999.999"},
     };
     for (const bad& c : cases) {
         SCOPED_TRACE(c.what);
+        clearfailnote();
         loaded l(c.text);
         EXPECT_EQ(l.result, 0);
         EXPECT_NE(l.out.find(c.message), std::string::npos) << l.out;
+        // The reason is kept for the caller, as printed.
+        EXPECT_NE(l.out.find(lastfailnote()), std::string::npos) << lastfailnote();
+        EXPECT_NE(lastfailnote().find(c.message), std::string::npos) << lastfailnote();
         EXPECT_NE(l.out.find(l.dir.file("in.pdb")), std::string::npos) << l.out;
         // Whatever was read can be walked without harm.
         l.pdb.extractbb(0, 0, 3);
         l.pdb.calcdihedral(3);
         l.pdb.extractbb(-1, -1, 79);
     }
+    // The ends of the coordinate field's range are coordinates like any other.
+    loaded edge("ATOM      1  N   ALA A   1    -999.999 9999.999   0.000\n");
+    EXPECT_EQ(edge.result, 1) << edge.out;
+
     // Truncated lines give blank fields, never bytes past the line end.
     loaded t("ATOM      1  N   ALA A   1      11.104  13.207\nATOM      2  C");
     ASSERT_EQ(t.pdb.numatom, 2);
