@@ -238,6 +238,7 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
     if (fullbackbone) {
         fillmodel(*pdb, *ps, mp, true);
     } else {
+        reportrebuild(pdb->bb, L, inipath);
         std::printf("only backbone, add main chain now\n");
         if (!ps->ca2ncready) {
             std::fprintf(stderr, "cannot rebuild the main chain of %s: CA-trace tables not loaded\n",

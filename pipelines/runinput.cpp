@@ -1,7 +1,13 @@
 #include "pipelines/runinput.h"
 
-#include <cstdio>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/failnote.h"
 #include "core/outfiles.h"
 #include "structure/ParsePDB.h"
 #include "structure/structrecords.h"
@@ -24,6 +30,73 @@ bool collapsed(const ParsePDB& pdb)
     return true;
 }
 
+// Residues of the run chain (first chain segment of the first model) that
+// have no CA atom and so cannot be placed: runs of atoms with one residue
+// number and insertion code, counted when they are amino acids by record or
+// name (nucleotides, waters and ligands are not counted).
+int residueswithoutca(const ParsePDB& pdb)
+{
+    if (!pdb.models || pdb.numatom == 0) return 0;
+    const chainseg& seg = pdb.models[0].seg[0];
+    if (seg.start < 0 || seg.end < seg.start) return 0;
+    int count = 0;
+    for (int k = seg.start; k <= seg.end;) {
+        const atom& first = pdb.atoms[k];
+        bool ca = false;
+        int e = k;
+        for (; e <= seg.end && pdb.atoms[e].resno == first.resno &&
+               pdb.atoms[e].icode == first.icode;
+             e++)
+            ca = ca || pdb.atoms[e].atype == 0;
+        const bool amino = first.aaind >= 0 && (first.rectype == 1 || first.aaind <= 19);
+        if (!ca && amino) count++;
+        k = e;
+    }
+    return count;
+}
+
+// Whether the extracted chain holds an amino acid: a chain of nucleotides
+// (their P atoms in the CA slot) is no protein.
+bool anyaminoacid(const ParsePDB& pdb)
+{
+    for (int r = 0; r < pdb.numbb; r++)
+        if (pdb.bb[r].aaa != '0') return true;
+    return false;
+}
+
+// The first residue of the run chain in which one atom name comes twice,
+// other than as alternate locations of one atom (two different non-blank
+// location marks): residues whose numbers repeat (a chain numbered 1
+// throughout) were read as one. Returns its index, -1 when there is none;
+// *name receives the atom name.
+int repeatedatoms(const ParsePDB& pdb, std::string* name)
+{
+    struct entry {
+        std::string name;
+        char altloc;
+    };
+    std::vector<entry> atoms;
+    for (int r = 0; r < pdb.numbb; r++) {
+        atoms.clear();
+        for (int k = pdb.bb[r].start; k <= pdb.bb[r].end; k++)
+            atoms.push_back({std::string(pdb.atoms[k].name, pdb.atoms[k].nlen), pdb.atoms[k].altloc});
+        std::sort(atoms.begin(), atoms.end(), [](const entry& a, const entry& b) {
+            return a.name != b.name ? a.name < b.name : a.altloc < b.altloc;
+        });
+        for (size_t k = 1; k < atoms.size(); k++) {
+            const entry &a = atoms[k - 1], &b = atoms[k];
+            if (a.name != b.name) continue;
+            // Sorted by mark within a name: a blank mark sorts first, and a
+            // mark that repeats lies next to itself.
+            if (a.altloc == ' ' || a.altloc == b.altloc) {
+                *name = a.name;
+                return r;
+            }
+        }
+    }
+    return -1;
+}
+
 // Residues of every chain segment and model but the first one's first.
 long leftoutresidues(ParsePDB& pdb)
 {
@@ -41,6 +114,11 @@ long leftoutresidues(ParsePDB& pdb)
 
 }  // namespace
 
+std::string readfailure(const std::string& path)
+{
+    return lastfailnote().empty() ? path : lastfailnote();
+}
+
 void extractrunchain(ParsePDB& pdb, int type)
 {
     pdb.extractbb(0, 0, type);
@@ -49,18 +127,39 @@ void extractrunchain(ParsePDB& pdb, int type)
 
 modelread readrunmodel(ParsePDB& pdb, const std::string& path, const char* role)
 {
+    // A device, pipe or directory is no model file (a link to /dev/zero
+    // would be read for ever).
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "%s %s is not a regular file\n", role, path.c_str());
+        return modelread::refused;
+    }
+    clearfailnote();
     if (!pdb.loadpdb(path.c_str())) {
-        if (pdb.nonfiniteline > 0) {
-            std::fprintf(stderr, "%s %s line %d: coordinates are not finite\n", role, path.c_str(),
-                         pdb.nonfiniteline);
+        if (pdb.badxyzline > 0) {
+            std::fprintf(stderr, "cannot read the %s: %s\n", role, lastfailnote().c_str());
             return modelread::refused;
         }
         return modelread::unreadable;
     }
     const long leftout = leftoutresidues(pdb);
+    const int noca = residueswithoutca(pdb);
     extractrunchain(pdb, 3);
-    if (pdb.numbb < 1) {
-        std::fprintf(stderr, "no residue with a CA atom in the %s %s\n", role, path.c_str());
+    if (!anyaminoacid(pdb)) {
+        if (leftout > 0)
+            std::fprintf(stderr,
+                         "the first chain of the %s %s has no residue with a CA atom; the %ld "
+                         "residues after it are not read\n",
+                         role, path.c_str(), leftout);
+        else
+            std::fprintf(stderr, "no residue with a CA atom in the %s %s\n", role, path.c_str());
+        return modelread::refused;
+    }
+    std::string atomname;
+    const int repeated = repeatedatoms(pdb, &atomname);
+    if (repeated >= 0) {
+        std::fprintf(stderr, "%s %s: residue %d holds the atom %s twice (repeated residue numbers?)\n",
+                     role, path.c_str(), pdb.bb[repeated].resno, atomname.c_str());
         return modelread::refused;
     }
     if (collapsed(pdb)) {
@@ -72,6 +171,9 @@ modelread readrunmodel(ParsePDB& pdb, const std::string& path, const char* role)
         std::fprintf(stderr,
                      "%s %s: %ld residues after the first chain of the first model are left out\n",
                      role, path.c_str(), leftout);
+    if (noca > 0)
+        std::fprintf(stderr, "%s %s: residues without a CA atom left out: %d\n", role,
+                     path.c_str(), noca);
     return modelread::ok;
 }
 
@@ -99,7 +201,7 @@ bool readstart(ParsePDB& pdb, const std::string& inipath)
 {
     modelread got = readrunmodel(pdb, inipath, "starting model");
     if (got == modelread::unreadable)
-        std::fprintf(stderr, "cannot read the starting model %s\n", inipath.c_str());
+        std::fprintf(stderr, "cannot read the starting model: %s\n", readfailure(inipath).c_str());
     return got == modelread::ok;
 }
 
@@ -108,10 +210,24 @@ bool readreference(ParsePDB& ref, const std::string& refpath, const std::string&
     modelread got = readrunmodel(ref, refpath, "reference model");
     if (got == modelread::refused) return false;
     if (got == modelread::unreadable) {
-        std::fprintf(stderr, "reference model %s cannot be read; restraining to the starting model %s\n",
-                     refpath.c_str(), inipath.c_str());
+        std::fprintf(stderr,
+                     "reference model %s cannot be read; restraining to the starting model %s (%s)\n",
+                     refpath.c_str(), inipath.c_str(), lastfailnote().c_str());
         ref.loadpdb(inipath.c_str());
         extractrunchain(ref, 3);
     }
     return true;
+}
+
+bool reportrebuild(const boneinfo* res, int n, const std::string& path)
+{
+    for (int i = 0; i < n; i++) {
+        const bool non = res[i].indbb[0] < 0, noc = res[i].indbb[2] < 0;
+        if (!non && !noc) continue;
+        std::fprintf(stderr,
+                     "residue %d of %s lacks its %s: the main chain is rebuilt from the CA trace\n",
+                     res[i].resno, path.c_str(), non && noc ? "N and C" : non ? "N" : "C");
+        return true;
+    }
+    return false;
 }

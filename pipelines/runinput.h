@@ -7,6 +7,7 @@
 #include <vector>
 
 class ParsePDB;
+struct boneinfo;
 
 // What became of a model file of a run.
 enum class modelread {
@@ -21,12 +22,19 @@ enum class modelread {
 void extractrunchain(ParsePDB& pdb, int type);
 
 // Reads a model of a run (role names it in messages: "starting model",
-// "reference model") and extracts its chain (type 3). Refused: coordinates
-// that are not finite (the line is named), no residue with a CA, or CA atoms
-// that all lie within 0.1 A of the first. When residues after the first chain
+// "reference model") and extracts its chain (type 3). Refused: a path that is
+// no regular file (device, pipe, directory), coordinates that are not finite
+// or no PDB field holds (the line is named), no residue with a CA, a residue
+// that holds one atom name twice (repeated residue numbers), or CA atoms that
+// all lie within 0.1 A of the first. When residues after the first chain
 // segment of the first model are left out (a TER inside the chain, further
-// chains, further models), one line on standard error says how many.
+// chains, further models), one line on standard error says how many; so does
+// one line for the residues of the chain that have no CA atom.
 modelread readrunmodel(ParsePDB& pdb, const std::string& path, const char* role);
+
+// Why the model at path was not read: the reader's own line (which names
+// the file) when it left one, else the path.
+std::string readfailure(const std::string& path);
 
 // Reads the starting model of a run (as readrunmodel); false, with one line
 // on standard error, when it cannot be read or is refused.
@@ -41,3 +49,8 @@ bool readreference(ParsePDB& ref, const std::string& refpath, const std::string&
 // not as names) or that cannot be written (missing directory, a directory in
 // its place, a directory that cannot be written into).
 bool checkoutputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
+
+// When a residue of res (n residues of the model at path) lacks its N or C,
+// prints one line on standard error naming the first such residue (the main
+// chain is then rebuilt from the CA trace) and returns true.
+bool reportrebuild(const boneinfo* res, int n, const std::string& path);

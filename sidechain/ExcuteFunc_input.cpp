@@ -15,7 +15,11 @@ bool ExcuteFunc::readmodel(const char* inpdb, const char* seqfile, std::vector<r
     model->clear();
     ParsePDB pdb;
     if (!pdb.loadpdb(inpdb)) return false;
+    // The chain as the runs read it: ions, waters and ligands written as
+    // HETATM residues inside it are no residues to complete (a calcium ion
+    // named CA would otherwise be one without N and C).
     pdb.extractbb(0, 0, 3);
+    pdb.dropheteros();
     int n = pdb.numbb;
     if (n < 1) {
         std::printf("no residue in %s; nothing written\n", inpdb);

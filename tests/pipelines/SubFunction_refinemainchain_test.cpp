@@ -266,7 +266,8 @@ TEST_F(RefineMainChain, MisspeltReferenceIsAnnouncedAndTheStartingModelRestrains
     runoutput r = runpipeline(dir, kbdir(), "start.pdb", "natvie.pdb", 2, 400);
     ASSERT_TRUE(r.done) << r.err;
     EXPECT_EQ(r.err, "reference model " + dir + "/natvie.pdb cannot be read; restraining to "
-                     "the starting model " + dir + "/start.pdb\n");
+                     "the starting model " + dir + "/start.pdb (PDB file can not be opened " +
+                     dir + "/natvie.pdb)\n");
     EXPECT_EQ(lineswith(r.out, "setting seq").size(), 1u);
     const std::string misspelt = readfile(dir + "/mcstart.pdb");
     EXPECT_EQ(residuenumbers(dir + "/mcstart.pdb"), residuenumbers(dir + "/start.pdb"));
