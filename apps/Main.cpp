@@ -4,13 +4,13 @@
 //   vostrim data_dir bin_dir ini_name ref_name ran_num
 //
 // Exit status: 1 when the run completed (the refined model is data_dir/mc<ini_name>),
-// 2 on a usage error or a failed run (one line on standard error names the
-// problem).
+// 2 on a usage error (wrong argument count, ran_num not a number) or a failed
+// run (one line on standard error names the problem).
 
 #include <cstdio>
 
 #include "pipelines/SubFunction.h"
-#include "pipelines/seedrun.h"
+#include "pipelines/cmdargs.h"
 
 namespace {
 constexpr int kCompleted = 1;
@@ -20,12 +20,13 @@ constexpr int kFailed = 2;
 int main(int argc, char** argv)
 {
     SubFunction sf;
-    if (argc != 6) {
+    // ran_num must be a number: text would run as seed 0.
+    int ran_num = 0;
+    if (argc != 6 || !argint(argv[5], &ran_num)) {
         // The reason of a failure goes to standard error, like every other.
         std::fprintf(stderr, "usage: ./vostrim data_dir bin_dir ini_name ref_name ran_num\n");
         return kFailed;
     }
-    int ran_num = seedfromtext(argv[5]);
     // -1.0 hours: the default limit of 24 hours of processor time.
     bool done = sf.refinemainchain(argv[1], argv[2], argv[3], argv[4], ran_num, -1.0);
     std::fflush(stdout);

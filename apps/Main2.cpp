@@ -4,13 +4,13 @@
 //   quendral data_dir bin_dir ini_name ref_name str_val ran_num
 //
 // Exit status: 1 when the run completed (the energy line is printed), 2 on a
-// usage error or a failed run (one line on standard error names the problem).
+// usage error (wrong argument count, str_val or ran_num not a number) or a
+// failed run (one line on standard error names the problem).
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "pipelines/TestingFunc.h"
-#include "pipelines/seedrun.h"
+#include "pipelines/cmdargs.h"
 
 namespace {
 constexpr int kCompleted = 1;
@@ -20,12 +20,13 @@ constexpr int kFailed = 2;
 int main(int argc, char** argv)
 {
     TestingFunc tf;
-    if (argc != 7) {
+    // str_val and ran_num must be numbers: text would run as 0.
+    int ran_num = 0;
+    double str_val = 0;
+    if (argc != 7 || !argint(argv[6], &ran_num) || !argreal(argv[5], &str_val)) {
         std::fprintf(stderr, "usage: ./quendral data_dir bin_dir ini_name ref_name str_val ran_num\n");
         return kFailed;
     }
-    int ran_num = seedfromtext(argv[6]);
-    double str_val = std::strtod(argv[5], nullptr);
     // A time limit of 0 hours: complete and score the model, no refinement.
     bool done = tf.quendral(argv[1], argv[2], argv[3], argv[4], str_val, ran_num, 0.0);
     std::fflush(stdout);

@@ -35,11 +35,3 @@ void seedrun(int ran_num, const seedplan& plan)
     PlantSeeds(seedstreamvalue(ran_num, plan));
     SelectStream(ran_num % 256);
 }
-
-int seedfromtext(const char* text)
-{
-    long v = std::strtol(text, nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}

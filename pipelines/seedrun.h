@@ -35,8 +35,3 @@ int seedstreamindex(int ran_num);
 
 // Seeds the three generators as above and selects stream r.
 void seedrun(int ran_num, const seedplan& plan);
-
-// Seed argument of a command line: strtol in base 10 (leading blanks and sign
-// accepted, digits taken as far as they go, "12abc" is 12, text without a
-// leading number is 0), clamped to the int range.
-int seedfromtext(const char* text);

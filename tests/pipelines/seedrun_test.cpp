@@ -80,13 +80,4 @@ TEST(SeedRun, SameSeedRepeatsDistinctSeedsDiffer)
     }
 }
 
-TEST(SeedRun, SeedTextConvertsLikeStrtolClampedToInt)
-{
-    struct { const char* text; int value; } cases[] = {
-        {"7", 7}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"  -42", -42}, {"+9", 9},
-        {"99999999999999", INT_MAX}, {"-99999999999999", INT_MIN},
-    };
-    for (const auto& c : cases) EXPECT_EQ(seedfromtext(c.text), c.value) << c.text;
-}
-
 }  // namespace

@@ -54,7 +54,7 @@ protected:
     std::vector<std::string> rundirs;
 };
 
-TEST_F(VostrimCommandLine, WrongArgumentCountPrintsUsageAndTouchesNothing)
+TEST_F(VostrimCommandLine, WrongArgumentsPrintUsageAndTouchNothing)
 {
     std::string d = shortrundir();
     const std::vector<std::string> before = listdir(d);
@@ -62,6 +62,9 @@ TEST_F(VostrimCommandLine, WrongArgumentCountPrintsUsageAndTouchesNothing)
         {},
         {d, kbdir(), "start.pdb", "native.pdb"},
         {d, kbdir(), "start.pdb", "native.pdb", "5", "extra"},
+        // A seed that is no number would run as seed 0 (or its leading number).
+        {d, kbdir(), "start.pdb", "native.pdb", "12abc"},
+        {d, kbdir(), "start.pdb", "native.pdb", "seven"},
     };
     for (const auto& args : argsets) {
         runresult r = vostrim(args);
@@ -77,7 +80,7 @@ TEST_F(VostrimCommandLine, SameSeedSameBytesOtherSeedOtherModel)
     if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
     // The short chain's runs end by the rejection or cycle limit, never by time.
     struct { const char* seed; std::string dir; runresult res; } runs[] = {
-        {"5", "", {}}, {"5", "", {}}, {"6", "", {}}, {"12abc", "", {}}, {"12", "", {}},
+        {"5", "", {}}, {"5", "", {}}, {"6", "", {}},
     };
     for (auto& run : runs) {
         run.dir = shortrundir();
@@ -89,8 +92,6 @@ TEST_F(VostrimCommandLine, SameSeedSameBytesOtherSeedOtherModel)
     ASSERT_FALSE(model(runs[0].dir).empty());
     EXPECT_EQ(model(runs[0].dir), model(runs[1].dir));
     EXPECT_NE(model(runs[0].dir), model(runs[2].dir));
-    // A seed with trailing letters runs as its leading number.
-    EXPECT_EQ(model(runs[3].dir), model(runs[4].dir));
 }
 
 TEST_F(VostrimCommandLine, FailedRunExitsWithTwoAndOneLine)
