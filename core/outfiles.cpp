@@ -19,6 +19,30 @@ std::string dirpart(const std::string& path)
     return path.substr(0, slash);
 }
 
+// Creates an empty file under a hidden name in the directory of path that no
+// other file has: "." + its name + tag + process id + "." + serial. O_EXCL
+// never reuses a file that exists, and mode 0666 lets the umask give the
+// usual permissions. Returns the open descriptor (-1 when no name could be
+// made) and the name in *made.
+int createunique(const std::string& path, const char* tag, std::string* made)
+{
+    const std::string dir = dirpart(path);
+    const size_t slash = path.find_last_of('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        std::string name = dir + "/." + base + tag + std::to_string(getpid()) + "." +
+                           std::to_string(serial++);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) {
+            *made = name;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 // The path with its directory resolved (symbolic links, "." and "..") and
@@ -78,32 +102,18 @@ FILE* replacefile::open(const std::string& path)
         fp_ = openfile(path, "w");
         return fp_.get();
     }
-    const std::string dir = dirpart(path);
-    const std::string base = path.substr(path.find_last_of('/') == std::string::npos
-                                             ? 0
-                                             : path.find_last_of('/') + 1);
-    // A hidden name unique to this process; O_EXCL never reuses a file that
-    // exists, and mode 0666 lets the umask give the usual permissions.
-    static unsigned serial = 0;
-    for (int attempt = 0; attempt < 100; attempt++) {
-        std::string temp = dir + "/." + base + ".tmp" + std::to_string(getpid()) + "." +
-                           std::to_string(serial++);
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return nullptr;
-        }
-        FILE* fp = fdopen(fd, "w");
-        if (!fp) {
-            ::close(fd);
-            unlink(temp.c_str());
-            return nullptr;
-        }
-        fp_.reset(fp);
-        temp_ = temp;
-        return fp;
+    std::string temp;
+    int fd = createunique(path, ".tmp", &temp);
+    if (fd < 0) return nullptr;
+    FILE* fp = fdopen(fd, "w");
+    if (!fp) {
+        ::close(fd);
+        unlink(temp.c_str());
+        return nullptr;
     }
-    return nullptr;
+    fp_.reset(fp);
+    temp_ = temp;
+    return fp;
 }
 
 bool replacefile::commit()
@@ -125,4 +135,31 @@ void replacefile::discard()
         if (!temp_.empty()) unlink(temp_.c_str());
     }
     temp_.clear();
+}
+
+privatename::~privatename()
+{
+    if (!temp_.empty()) unlink(temp_.c_str());
+}
+
+bool privatename::claim(const std::string& finalpath)
+{
+    if (!temp_.empty()) unlink(temp_.c_str());
+    temp_.clear();
+    final_ = finalpath;
+    std::string made;
+    int fd = createunique(finalpath, ".run", &made);
+    if (fd < 0) return false;
+    ::close(fd);
+    temp_ = made;
+    return true;
+}
+
+bool privatename::publish()
+{
+    if (temp_.empty()) return false;
+    const bool ok = std::rename(temp_.c_str(), final_.c_str()) == 0;
+    if (!ok) unlink(temp_.c_str());
+    temp_.clear();
+    return ok;
 }

@@ -48,3 +48,28 @@ private:
     fileptr fp_;
     std::string path_, temp_;
 };
+
+// A name private to one run for a file that the run writes and reads back
+// before the file takes its final name, so that two runs in one directory
+// never read each other's file: claim() creates an empty file under a hidden
+// name in the directory of the final path, unique to the process and never a
+// file that exists; the run writes and reads path(); publish() renames it
+// over the final path. A privatename destroyed unpublished removes its file.
+class privatename {
+public:
+    privatename() = default;
+    ~privatename();
+    privatename(const privatename&) = delete;
+    privatename& operator=(const privatename&) = delete;
+
+    // False when no private file can be created there.
+    bool claim(const std::string& finalpath);
+    // The private name (empty before claim() and after publish()).
+    const std::string& path() const { return temp_; }
+    // Renames the private file over the final path; false when that fails
+    // (the private file is removed then).
+    bool publish();
+
+private:
+    std::string final_, temp_;
+};

@@ -46,7 +46,7 @@ bool readback(ParsePDB& pdb, const std::string& path, const char* role, int L,
 {
     modelread got = readrunmodel(pdb, path, role);
     if (got == modelread::unreadable)
-        std::fprintf(stderr, "cannot read back the %s %s\n", role, path.c_str());
+        std::fprintf(stderr, "cannot read back the %s: %s\n", role, readfailure(path).c_str());
     if (got != modelread::ok) return false;
     extractrunchain(pdb, 36);
     *residues = TestingFunc::residueswithca(pdb);
@@ -207,8 +207,11 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     ExcuteFunc ef;
     auto qd = std::make_unique<Quendral>();
 
-    // No input may be a file the run writes, under any spelling.
-    for (const std::string& out : {rebuiltpath, completedpath, refinedpath})
+    // No input may be a file the run writes, under any spelling. The refined
+    // model is written only by a refinement.
+    std::vector<std::string> written{rebuiltpath, completedpath};
+    if (hours != 0) written.push_back(refinedpath);
+    for (const std::string& out : written)
         for (const std::string& in : {inipath, refpath})
             if (samefile(out, in)) {
                 std::fprintf(stderr, "input %s names the file %s that the run writes; nothing done\n",
@@ -259,11 +262,15 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
 
     if (!loadtables(bin_dir, needmainchain, *ps, *mc, *vs, *qd)) return false;
 
-    std::string modelpath = inipath;
+    // Files the run writes and reads back are written under names private to
+    // the run and take their fixed names once read back, so that two runs in
+    // one directory never read each other's files.
+    privatename rebuilt, completed;
+    std::string modelpath = inipath;  // the file the run's model comes from
+    std::string modelname = inipath;  // its name in messages
     if (needmainchain) {
+        reportrebuild(residues.data(), L, inipath);
         std::printf("only ca backbone, add main chain first\n");
-        // A file left by an earlier run is never read as this run's model.
-        std::remove(rebuiltpath.c_str());
         std::vector<point3f> trace(L);
         fillcatrace(*pdb, residues, *ps, trace.data());
         if (!ps->ca2nc(trace.data(), L)) {
@@ -271,37 +278,47 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
                          inipath.c_str());
             return false;
         }
-        if (!mc->writepdb(trace.data(), L, rebuiltpath.c_str(), 0, 0.0, nullptr, 0, kAtomsNCaCO, 0)) {
+        if (!rebuilt.claim(rebuiltpath) ||
+            !mc->writepdb(trace.data(), L, rebuilt.path().c_str(), 0, 0.0, nullptr, 0, kAtomsNCaCO, 0)) {
             std::fprintf(stderr, "cannot write the rebuilt main chain %s\n", rebuiltpath.c_str());
             return false;
         }
-        if (!readback(*pdb, rebuiltpath, "rebuilt main chain", L, &residues)) return false;
-        modelpath = rebuiltpath;
+        if (!readback(*pdb, rebuilt.path(), "rebuilt main chain", L, &residues)) return false;
+        modelpath = rebuilt.path();
+        modelname = rebuiltpath;
         needsidechains = false;
         for (const boneinfo& res : residues)
             if (!hasallheavy(res)) needsidechains = true;
     }
     if (needsidechains) {
         std::printf("only main-chain, add initial side-chain first\n");
-        std::remove(completedpath.c_str());
         // The side-chain addition packs with the library loaded above.
         std::vector<residueatoms> packed;
         if (!ef.readmodel(modelpath.c_str(), "", &packed) || static_cast<int>(packed.size()) != L) {
-            std::fprintf(stderr, "cannot add side chains to %s\n", modelpath.c_str());
+            std::fprintf(stderr, "cannot add side chains to %s\n", modelname.c_str());
             return false;
         }
         ef.packmodel(vs.get(), packed.data(), L);
-        if (!ef.writemodel(packed.data(), L, completedpath.c_str())) {
+        if (!completed.claim(completedpath) ||
+            !ef.writemodel(packed.data(), L, completed.path().c_str())) {
             std::fprintf(stderr, "cannot write the completed model %s\n", completedpath.c_str());
             return false;
         }
-        if (!readback(*pdb, completedpath, "completed model", L, &residues)) return false;
-        modelpath = completedpath;
+        if (!readback(*pdb, completed.path(), "completed model", L, &residues)) return false;
+        modelname = completedpath;
+    }
+    if (needmainchain && !rebuilt.publish()) {
+        std::fprintf(stderr, "cannot write the rebuilt main chain %s\n", rebuiltpath.c_str());
+        return false;
+    }
+    if (needsidechains && !completed.publish()) {
+        std::fprintf(stderr, "cannot write the completed model %s\n", completedpath.c_str());
+        return false;
     }
 
     std::vector<residueatoms> model(L);
     residueatoms* mp = model.data();
-    if (!fillmodel(*pdb, residues, mp, modelpath)) return false;
+    if (!fillmodel(*pdb, residues, mp, modelname)) return false;
 
     int cycles = kCycleBudget / L;
     if (maxcycles >= 0 && maxcycles < cycles) cycles = maxcycles;
@@ -327,10 +344,13 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     bool finite = std::isfinite(E);
     for (int k = 0; k < kTermsPrinted; k++) finite = finite && std::isfinite(qd->ene[k]);
     if (!finite) {
-        std::fprintf(stderr, "the energy of %s is not finite; nothing printed\n", modelpath.c_str());
+        std::fprintf(stderr, "the energy of %s is not finite; nothing printed\n", modelname.c_str());
         return false;
     }
     if (hours == 0) {
+        // The energy line is the last line of a completed run: the counts
+        // of repeated warnings go out before it.
+        reportwarnings();
         std::printf("%.3f", E);
         for (int k = 0; k < kTermsPrinted; k++) std::printf(" %.3f", qd->ene[k]);
         std::printf("\n");

@@ -20,35 +20,47 @@
 #include "structure/ParsePDB.h"
 #include "structure/structrecords.h"
 
+std::vector<runresult> runprograms(const std::vector<std::vector<std::string>>& argvs,
+                                   const std::string& scratchdir)
+{
+    std::vector<runresult> res(argvs.size());
+    std::vector<pid_t> pids(argvs.size(), -1);
+    auto outpath = [&](size_t k) { return scratchdir + "/.stdout" + std::to_string(k); };
+    auto errpath = [&](size_t k) { return scratchdir + "/.stderr" + std::to_string(k); };
+    std::fflush(stdout);
+    for (size_t k = 0; k < argvs.size(); k++) {
+        std::vector<char*> args;
+        for (const std::string& a : argvs[k]) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        const std::string out = outpath(k), err = errpath(k);
+        pids[k] = fork();
+        if (pids[k] == 0) {
+            int in = open("/dev/null", O_RDONLY);
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || o < 0 || e < 0) _exit(127);
+            dup2(in, 0);
+            dup2(o, 1);
+            dup2(e, 2);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+    }
+    for (size_t k = 0; k < argvs.size(); k++) {
+        int wstatus = 0;
+        if (pids[k] > 0 && waitpid(pids[k], &wstatus, 0) == pids[k] && WIFEXITED(wstatus))
+            res[k].status = WEXITSTATUS(wstatus);
+        res[k].out = readfile(outpath(k));
+        res[k].err = readfile(errpath(k));
+        unlink(outpath(k).c_str());
+        unlink(errpath(k).c_str());
+    }
+    return res;
+}
+
 runresult runprogram(const std::vector<std::string>& argv, const std::string& scratchdir)
 {
-    runresult res;
-    const std::string outpath = scratchdir + "/.stdout";
-    const std::string errpath = scratchdir + "/.stderr";
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0) _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
-        res.status = WEXITSTATUS(wstatus);
-    res.out = readfile(outpath);
-    res.err = readfile(errpath);
-    unlink(outpath.c_str());
-    unlink(errpath.c_str());
-    return res;
+    return runprograms({argv}, scratchdir)[0];
 }
 
 runresult runrefine(const std::string& dir, const std::string& bin, const std::string& ini,

@@ -16,6 +16,11 @@ struct runresult {
 // standard output and error captured in files of scratchdir.
 runresult runprogram(const std::vector<std::string>& argv, const std::string& scratchdir);
 
+// The programs of argvs started together, each as runprogram runs one; the
+// results once all have ended.
+std::vector<runresult> runprograms(const std::vector<std::vector<std::string>>& argvs,
+                                   const std::string& scratchdir);
+
 // SubFunction::refinemainchain called in process with the 24-hour default
 // and at most maxcycles cycles (-1: the run's own count); status is the exit
 // status the program would give (1 completed, 2 failed), out and err what the

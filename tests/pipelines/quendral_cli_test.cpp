@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,7 +103,7 @@ protected:
     std::vector<std::string> rundirs;
 };
 
-TEST_F(QuendralCommandLine, WrongArgumentCountPrintsUsageAndTouchesNothing)
+TEST_F(QuendralCommandLine, WrongArgumentsPrintUsageAndTouchNothing)
 {
     std::string d = rundir(readfile(pipelinedata("2drp1_ca.pdb")));
     const std::vector<std::string> before = listdir(d);
@@ -109,6 +111,10 @@ TEST_F(QuendralCommandLine, WrongArgumentCountPrintsUsageAndTouchesNothing)
         {},
         {d, kbdir(), "start.pdb", "native.pdb", "50"},
         {d, kbdir(), "start.pdb", "native.pdb", "50", "5", "extra"},
+        // str_val or ran_num that is no number would run as 0.
+        {d, kbdir(), "start.pdb", "native.pdb", "strong", "5"},
+        {d, kbdir(), "start.pdb", "native.pdb", "50", "5x"},
+        {d, kbdir(), "start.pdb", "native.pdb", "nan", "5"},
     };
     for (const auto& args : argsets) {
         runresult r = quendral(args);
@@ -232,14 +238,11 @@ TEST_F(QuendralCommandLine, FailuresStopWithOneLineAndChangeNothing)
         {"residue without C, too short to rebuild", twores, {"KB", "start.pdb", "native.pdb", "50", "5"}, nullptr},
         {"reference is an output", mainchain, {"KB", "start.pdb", "./fulinit.pdb", "50", "5"}, nullptr},
         {"model is an output", mainchain, {"KB", "ncaco.pdb", "native.pdb", "50", "5"}, nullptr},
-        {"reference is the refined model", native, {"KB", "start.pdb", "emstart.pdb", "50", "5"}, nullptr},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string d = rundir(c.start);
         if (std::string(c.name) == "model is an output") copyfile(d + "/start.pdb", d + "/ncaco.pdb");
-        if (std::string(c.name) == "reference is the refined model")
-            copyfile(d + "/native.pdb", d + "/emstart.pdb");
         if (std::string(c.name) == "reference is an output")
             copyfile(d + "/native.pdb", d + "/fulinit.pdb");
         if (c.blocker) {
@@ -260,6 +263,195 @@ TEST_F(QuendralCommandLine, FailuresStopWithOneLineAndChangeNothing)
         for (const std::string& f : before)
             if (f != (c.blocker ? c.blocker : "")) after.push_back(readfile(d + "/" + f));
         EXPECT_EQ(after, bytes);
+    }
+}
+
+// Name and bytes of every regular file of dir (links, pipes and directories
+// left out: reading them could block).
+std::map<std::string, std::string> regularfiles(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& f : listdir(dir)) {
+        struct stat st;
+        if (lstat((dir + "/" + f).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            files[f] = readfile(dir + "/" + f);
+    }
+    return files;
+}
+
+// Lines of a PDB text with fn applied to every ATOM or HETATM line; a line
+// for which fn returns false is left out.
+std::string editatoms(const std::string& text, const std::function<bool(std::string&)>& fn)
+{
+    std::string out;
+    for (std::string line : splitlines(text)) {
+        if ((line.compare(0, 4, "ATOM") == 0 || line.compare(0, 6, "HETATM") == 0) && !fn(line))
+            continue;
+        out += line + "\n";
+    }
+    return out;
+}
+
+// Careless input, as a new user gives it: a run either stops with one line on
+// standard error, writing nothing, or completes with its energy line last;
+// the inputs never change.
+TEST_F(QuendralCommandLine, CarelessInputsStopWithOneLineOrEndWithTheEnergyLine)
+{
+    if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
+    const std::string native = readfile(pipelinedata("2drp1_native.pdb"));
+    const std::string cih = readfile(pipelinedata("d1cih_native.pdb"));
+    // 1a8o with its calcium ion moved inside the chain (after residue 160)
+    // and the CD of its first glutamate left out.
+    std::string ion, ionline;
+    for (const std::string& line : splitlines(readfile(pipelinedata("1a8o_ion.pdb"))))
+        if (line.compare(0, 6, "HETATM") == 0 && line.substr(17, 3) == " CA") ionline = line;
+    bool cdgone = false;
+    int lastres = -1;
+    for (const std::string& line : splitlines(readfile(pipelinedata("1a8o_ion.pdb")))) {
+        if (line == ionline) continue;
+        const bool atomline = line.compare(0, 4, "ATOM") == 0 || line.compare(0, 6, "HETATM") == 0;
+        const int res = atomline ? std::atoi(line.substr(22, 4).c_str()) : -1;
+        if (lastres == 160 && res != 160) ion += ionline + "\n";
+        lastres = res;
+        if (!cdgone && line.substr(12, 4) == " CD " && line.substr(17, 3) == "GLU") {
+            cdgone = true;
+            continue;
+        }
+        ion += line + "\n";
+    }
+    // A straight CA trace of 29 residues: its rebuild warns more than ten times.
+    std::string straight;
+    for (int i = 0; i < 29; i++) {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "ATOM  %5d  CA  ALA A%4d    %8.3f%8.3f%8.3f  1.00  0.00           C\n", i + 1,
+                      i + 1, 3.8 * i, 0.0, 0.0);
+        straight += line;
+    }
+    int calines = 0, cihcalines = 0, nlines = 0;
+    struct {
+        const char* name;
+        std::string start;
+        const char* ref;                        // reference name in the run directory
+        std::function<void(const std::string&)> setup;  // further files, or null
+        int status;
+        std::vector<std::string> err;           // texts of the one line on standard error
+        const char* out;                        // a text standard output holds, or null
+    } cases[] = {
+        {"residues all numbered 1",
+         editatoms(native, [](std::string& l) { l.replace(22, 4, "   1"); return true; }),
+         "native.pdb", nullptr, 2, {"start.pdb: residue 1 holds the atom", "twice"}, nullptr},
+        {"blank residue numbers",
+         editatoms(native, [](std::string& l) { l.replace(22, 4, "    "); return true; }),
+         "native.pdb", nullptr, 2, {"start.pdb: residue 0 holds the atom"}, nullptr},
+        {"calcium ion inside the chain, a side-chain atom missing", ion, "native.pdb", nullptr, 1,
+         {}, "only main-chain, add initial side-chain first"},
+        {"straight CA trace", straight, "native.pdb", nullptr, 1,
+         {"residue 1 of", "lacks its N and C"}, "warning repeated"},
+        {"coordinate no PDB field holds",
+         editatoms(native, [&](std::string& l) {
+             if (l.substr(12, 4) == " CA " && ++calines == 3) l.replace(30, 8, "  1.0e30");
+             return true;
+         }),
+         "native.pdb", nullptr, 2, {"start.pdb line ", "coordinate 1e+30 lies outside"}, nullptr},
+        {"reference named em + model, not refined", native, "emstart.pdb",
+         [](const std::string& d) { copyfile(d + "/native.pdb", d + "/emstart.pdb"); }, 1, {},
+         nullptr},
+        {"model is a link to /dev/zero", native, "native.pdb",
+         [](const std::string& d) {
+             std::remove((d + "/start.pdb").c_str());
+             ASSERT_EQ(symlink("/dev/zero", (d + "/start.pdb").c_str()), 0);
+         },
+         2, {"start.pdb is not a regular file"}, nullptr},
+        {"model is a FIFO", native, "native.pdb",
+         [](const std::string& d) {
+             std::remove((d + "/start.pdb").c_str());
+             ASSERT_EQ(mkfifo((d + "/start.pdb").c_str(), 0644), 0);
+         },
+         2, {"start.pdb is not a regular file"}, nullptr},
+        {"reference is a directory", native, "refdir",
+         [](const std::string& d) { ASSERT_EQ(mkdir((d + "/refdir").c_str(), 0755), 0); }, 2,
+         {"reference model", "refdir is not a regular file"}, nullptr},
+        {"atom lines cut before their coordinates",
+         editatoms(native, [](std::string& l) { l.resize(40); return true; }), "native.pdb",
+         nullptr, 2, {"cannot read the starting model", "atom lines that end before their coordinates"},
+         nullptr},
+        {"a residue without its CA",
+         editatoms(cih, [&](std::string& l) { return !(l.substr(12, 4) == " CA " && ++cihcalines == 13); }),
+         "native.pdb", nullptr, 1, {"residues without a CA atom left out: 1"}, nullptr},
+        {"one residue without its N (the seventh, numbered 2)",
+         editatoms(cih, [&](std::string& l) { return !(l.substr(12, 4) == " N  " && ++nlines == 7); }),
+         "native.pdb", nullptr, 1, {"residue 2 of", "lacks its N: the main chain is rebuilt"},
+         "only ca backbone, add main chain first"},
+        {"nucleotide chain first, protein after it",
+         "ATOM      1  P    DA B   1      10.000  10.000  10.000  1.00  0.00           P\n"
+         "ATOM      2  C1'  DA B   1      11.000  10.000  10.000  1.00  0.00           C\nTER\n" +
+             native,
+         "native.pdb", nullptr, 2, {"the first chain of the starting model", "34 residues after it"},
+         nullptr},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string d = rundir(c.start);
+        if (c.setup) c.setup(d);
+        const std::vector<std::string> before = listdir(d);
+        const std::map<std::string, std::string> bytes = regularfiles(d);
+        runresult r = quendral({d, kbdir(), "start.pdb", c.ref, "50", "5"});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const std::vector<std::string> errlines = splitlines(r.err);
+        ASSERT_EQ(errlines.size(), c.err.empty() ? 0u : 1u) << r.err;
+        for (const std::string& text : c.err) EXPECT_NE(errlines[0].find(text), std::string::npos) << r.err;
+        if (c.out) {
+            EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        }
+        std::vector<double> e = energyfields(lastline(r.out));
+        if (c.status == 1) {
+            ASSERT_EQ(e.size(), 21u) << lastline(r.out);
+        } else {
+            EXPECT_EQ(e.size(), 0u) << r.out;
+            EXPECT_EQ(listdir(d), before);
+        }
+        // The inputs (and on a failure every file) are as they were.
+        const std::map<std::string, std::string> after = regularfiles(d);
+        for (const auto& [name, text] : bytes)
+            if (c.status == 2 || name == "start.pdb" || name == c.ref) {
+                ASSERT_TRUE(after.count(name)) << name;
+                EXPECT_EQ(after.at(name), text) << name;
+            }
+    }
+}
+
+// Two runs at once in one run directory, on different models: each reads back
+// only the files it wrote and prints the energy it prints alone.
+TEST_F(QuendralCommandLine, TwoRunsInOneDirectoryEachPrintTheirOwnEnergy)
+{
+    if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
+    const std::string native = readfile(pipelinedata("2drp1_native.pdb"));
+    const std::string models[2] = {readfile(pipelinedata("2drp1_ca.pdb")),
+                                   keepatoms(native, {" N  ", " CA ", " C  ", " O  "})};
+    std::string d = rundir(models[0]);
+    writetext(d + "/other.pdb", models[1]);
+    const std::vector<std::string> args[2] = {{kProgram, d, kbdir(), "start.pdb", "native.pdb", "50", "5"},
+                                              {kProgram, d, kbdir(), "other.pdb", "native.pdb", "50", "5"}};
+    std::string solo[2];
+    for (int k = 0; k < 2; k++) {
+        runresult r = runprogram(args[k], scratch);
+        ASSERT_EQ(r.status, 1) << r.err;
+        solo[k] = lastline(r.out);
+        ASSERT_EQ(energyfields(solo[k]).size(), 21u) << solo[k];
+    }
+    ASSERT_NE(solo[0], solo[1]);
+    for (int round = 0; round < 6; round++) {
+        SCOPED_TRACE(round);
+        std::vector<runresult> r = runprograms({args[0], args[1]}, scratch);
+        for (int k = 0; k < 2; k++) {
+            EXPECT_EQ(r[k].status, 1) << r[k].err;
+            EXPECT_EQ(lastline(r[k].out), solo[k]);
+        }
+        // Only the fixed names are left behind, each a whole model.
+        EXPECT_EQ(listdir(d), (std::vector<std::string>{"fulinit.pdb", "native.pdb", "ncaco.pdb",
+                                                        "other.pdb", "start.pdb"}));
+        EXPECT_EQ(readcatrace(d + "/fulinit.pdb").size(), 3u * 34);
     }
 }
 
