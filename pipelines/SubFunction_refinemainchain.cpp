@@ -82,8 +82,8 @@ bool SubFunction::loadtables(const char* bin_dir, ParseSeq& ps, Quendral& qd, MC
 {
     std::printf("loading library files\n");
     // The CA-trace tables serve only the rebuild of a CA trace, which checks
-    // that they are loaded; every other table is read by the energy or the
-    // moves, so a run never goes on without one of them.
+    // that they are loaded and sound; every other table is read by the energy
+    // or the moves, so a run never goes on without one of them.
     ps.loadca2ncbins2(joinpath(bin_dir, "bnnewallbinsra").c_str());
     const std::string sgpos = joinpath(bin_dir, "newsgdistriaanew72.txt");
     const std::string rama = joinpath(bin_dir, "bnramaprob");
@@ -240,9 +240,11 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
     } else {
         reportrebuild(pdb->bb, L, inipath);
         std::printf("only backbone, add main chain now\n");
-        if (!ps->ca2ncready) {
-            std::fprintf(stderr, "cannot rebuild the main chain of %s: CA-trace tables not loaded\n",
-                         inipath.c_str());
+        if (!ps->ca2ncready || !checkca2nctables(*ps)) {
+            std::fprintf(stderr,
+                         "cannot rebuild the main chain of %s: knowledge-base file %s cannot be loaded "
+                         "or holds values out of range\n",
+                         inipath.c_str(), joinpath(bin_dir, "bnnewallbinsra").c_str());
             return false;
         }
         fillmodel(*pdb, *ps, mp, false);

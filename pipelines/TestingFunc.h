@@ -57,8 +57,9 @@ public:
     // Prints "loading library files" and loads the seven knowledge-base files
     // of bin_dir into the chain object, the writer, the side-chain object and
     // the engine, then lends the tables to the engine. The CA-trace tables
-    // are needed only when needca2nc is set. A missing or unsound table stops
-    // the loading: one line on standard error names the file; false.
+    // may be missing unless needca2nc is set. A missing (where needed) or
+    // unsound table stops the loading: one line on standard error names the
+    // file; false.
     static bool loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, MCSimulation& mc,
                            Vostrim& vs, Quendral& qd);
 

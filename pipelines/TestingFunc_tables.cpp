@@ -1,6 +1,7 @@
 // Loading the knowledge base of the full-atom run and lending it to the engine.
 
-#include <cmath>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -14,35 +15,6 @@
 #include "structure/MCSimulation.h"
 
 namespace {
-
-template <typename T>
-bool finiterows(T* const* rows, int nrows, int ncols)
-{
-    if (!rows) return false;
-    for (int r = 0; r < nrows; r++) {
-        if (!rows[r]) return false;
-        for (int k = 0; k < ncols; k++)
-            if (!std::isfinite(rows[r][k])) return false;
-    }
-    return true;
-}
-
-// sgsolve.txt: 20 rows of 101 finite burial energies.
-bool checksolve(const ParseSeq& ps) { return ps.solveready && finiterows(ps.solvetab, 20, 101); }
-
-// bnprobdof: 160 rows of 400 finite values each for probability, energy and
-// cumulative distribution; probabilities not negative.
-bool checkprobdof(const Vostrim& vs)
-{
-    if (!finiterows(vs.probdof, 160, 400) || !finiterows(vs.cumdof, 160, 400)) return false;
-    for (int r = 0; r < 160; r++)
-        for (int k = 0; k < 400; k++)
-            if (vs.probdof[r][k] < 0.0f) return false;
-    return true;
-}
-
-// rotamerliballf: the chi energies it carries must be finite.
-bool checkrotlib(const Vostrim& vs) { return finiterows(vs.enedof, 160, 400); }
 
 // Pointer copies; the chain object, the writer and the side-chain object keep
 // and free their tables.
@@ -85,9 +57,15 @@ bool TestingFunc::loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, 
             std::fprintf(stderr, "knowledge-base file %s %s; nothing scored\n", path.c_str(), why);
         return why == nullptr;
     };
-    // The CA-trace tables serve only the rebuild of a CA trace.
+    // The CA-trace tables rebuild a CA trace and serve the refinement's move
+    // that re-places a peptide bond from the CA trace. Without a CA trace to
+    // rebuild the file may be absent (that move then never runs); a file that
+    // is there is read, so it must be sound.
+    struct stat st;
     const bool ca2ncloaded = ps.loadca2ncbins2(ca2nc.c_str());
-    if (needca2nc && !table(ca2nc, ca2ncloaded, [&] { return ps.ca2ncready; })) return false;
+    if ((needca2nc || stat(ca2nc.c_str(), &st) == 0) &&
+        !table(ca2nc, ca2ncloaded, [&] { return checkca2nctables(ps); }))
+        return false;
     if (!table(rama, qd.loadramadukebn(rama.c_str()), [&] { return checkramatables(qd, rama); }) ||
         !table(solve, ps.loadsolve(solve.c_str()), [&] { return checksolve(ps); }))
         return false;
@@ -97,7 +75,7 @@ bool TestingFunc::loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, 
         !table(phipsiprob, ps.loadphipsiprob(phipsiprob.c_str()),
                [&] { return checkphipsiprob(ps); }) ||
         !table(probdof, vs.loadprobdofbn(probdof.c_str()), [&] { return checkprobdof(vs); }) ||
-        !table(rotlib, vs.loadalldata(rotlib.c_str(), 72), [&] { return checkrotlib(vs); }))
+        !table(rotlib, vs.loadalldata(rotlib.c_str(), 72), [&] { return checkrotamerlib(vs); }))
         return false;
     lendtables(qd, ps, mc, vs);
     return true;

@@ -7,18 +7,107 @@
 #include <cstdlib>
 
 #include "chain/ParseSeq.h"
+#include "core/CommonPara.h"
 #include "core/fileio.h"
 #include "engine/Quendral.h"
+#include "sidechain/Vostrim.h"
+#include "sidechain/sidechainrecords.h"
 #include "structure/MCSimulation.h"
 
 namespace {
 
-bool finiterow(const double* row, int n)
+constexpr double kpi = 3.141592653589793;
+
+// Statistical energies of the side-chain, pair and solvation tables, in the
+// units of the score: -ln of a probability or a log ratio of counts. A ratio
+// of e^50 (5e21) is beyond what counts from any set of structures resolve, so
+// a larger magnitude is a damaged value; sound tables stay far inside (the
+// generated ones within 15).
+constexpr double kenergybound = 50.0;
+
+// Cumulative tables end at 1: the moves look a uniform number in [0, 1) up
+// in them, so an end below 1 sends the remaining draws to the last bin and
+// one above 1 leaves the last bins unreachable. Rounding of a written table
+// moves the end by far less than this.
+constexpr double kcumulativeslack = 0.01;
+
+// Geometry of the CA-trace rebuild: bond lengths (A) of a covalent bond, at
+// most twice the longest backbone bond; bond angles in radians; torsions in
+// degrees, one turn either way.
+constexpr double kmaxbond = 3.0;
+constexpr double kmaxtorsiondeg = 360.0;
+
+// Side-chain centroid: its distance from CA (A) stays within that of the
+// longest side chain's far end (about 7 A); 10 A leaves room for any
+// definition of the centroid.
+constexpr double kmaxcentroid = 10.0;
+
+// Squared contact distances (A^2) of atom pairs: the pair terms reach 15 A.
+constexpr double kmaxcontact2 = 225.0;
+
+template <typename T>
+bool finiterow(const T* row, int n)
 {
     if (!row) return false;
     for (int k = 0; k < n; k++)
         if (!std::isfinite(row[k])) return false;
     return true;
+}
+
+// Every value finite and within [lo, hi] (a NaN fails the comparisons).
+template <typename T>
+bool rowin(const T* row, int n, double lo, double hi)
+{
+    if (!row) return false;
+    for (int k = 0; k < n; k++) {
+        const double v = row[k];
+        if (!(v >= lo && v <= hi)) return false;
+    }
+    return true;
+}
+
+template <typename T>
+bool anynonzero(const T* row, int n)
+{
+    for (int k = 0; k < n; k++)
+        if (row[k] != 0) return true;
+    return false;
+}
+
+// A distribution function: from 0 up, not decreasing, ending within the
+// slack of 1 (NaN and infinite values fail).
+template <typename T>
+bool cumulativerow(const T* row, int n)
+{
+    if (!row || !(row[0] >= 0)) return false;
+    for (int k = 1; k < n; k++)
+        if (!(row[k] >= row[k - 1])) return false;
+    return std::fabs(static_cast<double>(row[n - 1]) - 1.0) <= kcumulativeslack;
+}
+
+// Per-degree chi rows (aa x 8 + k) of the chi each type has; the other rows
+// of the 160 hold nothing a term reads. f(row) checks one row of 360 degrees.
+template <typename F>
+bool eachchirow(F f)
+{
+    for (int aa = 0; aa < 20; aa++)
+        for (int k = 0; k < numdof[aa][0]; k++)
+            if (!f(aa * 8 + k)) return false;
+    return true;
+}
+
+// Energies per degree of the chi each type has: finite within the energy
+// bound and not all 0.
+bool chienergies(const float* const* rows)
+{
+    if (!rows) return false;
+    bool nonzero = false;
+    bool ok = eachchirow([&](int r) {
+        if (!rowin(rows[r], 360, -kenergybound, kenergybound)) return false;
+        nonzero = nonzero || anynonzero(rows[r], 360);
+        return true;
+    });
+    return ok && nonzero;
 }
 
 }  // namespace
@@ -61,12 +150,17 @@ bool checkramatables(const Quendral& qd, const std::string& path)
     if (stat(path.c_str(), &st) != 0 || st.st_size != size) return false;
     for (int c = 0; c < NUMRAMACLASS; c++) {
         if (!qd.ramaflag[c] || !qd.ramaene[c]) return false;
+        // Every class has cells of some weight, which score below 0; a class
+        // whose energies are all 0 scores every backbone alike.
+        bool nonzero = false;
         for (int r = 0; r < RAMAGRID; r++)
             for (int s = 0; s < RAMAGRID; s++) {
                 int32_t f = qd.ramaflag[c][r][s];
                 double e = qd.ramaene[c][r][s];
                 if (f < -1 || f > 1 || !std::isfinite(e) || e > 0.0 || e < -20.0) return false;
+                nonzero = nonzero || e != 0.0;
             }
+        if (!nonzero) return false;
     }
     return true;
 }
@@ -103,22 +197,154 @@ bool checkpolarity(const ParseSeq& ps)
 
 bool checktordis(const MCSimulation& mc)
 {
+    // The running sums of the raw weights are the table the moves draw from;
+    // only weights adding up to 1 make it a distribution function.
+    double total = 0.0;
     for (int i = 0; i < MCSimulation::tordisrows; i++) {
-        if (!finiterow(mc.tordis[i], MCSimulation::tordisrows)) return false;
-        for (int j = 0; j < MCSimulation::tordisrows; j++)
-            if (mc.tordis[i][j] < 0.0) return false;
+        if (!rowin(mc.tordis[i], MCSimulation::tordisrows, 0.0, 1.0)) return false;
+        for (int j = 0; j < MCSimulation::tordisrows; j++) total += mc.tordis[i][j];
     }
-    return mc.tordislin && finiterow(mc.tordislin, MCSimulation::tordiscells);
+    return std::fabs(total - 1.0) <= kcumulativeslack && mc.tordislin &&
+           finiterow(mc.tordislin, MCSimulation::tordiscells);
 }
 
 bool checkphipsiprob(const ParseSeq& ps)
 {
     for (int g = 0; g < 8; g++)
-        for (int a = 0; a < 20; a++) {
-            const double* row = ps.phipsiprob[g][a];
-            if (!finiterow(row, 360) || row[0] < 0.0) return false;
-            for (int k = 1; k < 360; k++)
-                if (row[k] < row[k - 1]) return false;
+        for (int a = 0; a < 20; a++)
+            if (!cumulativerow(ps.phipsiprob[g][a], 360)) return false;
+    return true;
+}
+
+bool checkca2nctables(const ParseSeq& ps)
+{
+    // Slots 1, 3, 5 place the carbonyl C, 7, 9, 11 the amide N: a length, an
+    // angle and a torsion each.
+    struct slotrange {
+        int slot;
+        double lo, hi;
+        bool lengths;  // above 0 too: a bond of length 0 puts two atoms on one spot
+    };
+    const slotrange ranges[] = {
+        {1, 0.0, kmaxbond, true},
+        {3, 0.0, kpi, false},
+        {5, -kmaxtorsiondeg, kmaxtorsiondeg, false},
+        {7, 0.0, kmaxbond, true},
+        {9, 0.0, kpi, false},
+        {11, -kmaxtorsiondeg, kmaxtorsiondeg, false},
+    };
+    // Angle bins beyond 102 and torsion bins beyond 157 are never looked up.
+    const int reachangle = 103, reachtorsion = 158;
+    for (const slotrange& s : ranges) {
+        float*** t = ps.ca2ncbin[s.slot];
+        if (!t) return false;
+        for (int a = 0; a < reachangle; a++)
+            for (int b = 0; b < reachangle; b++) {
+                const float* row = t[a][b];
+                if (!rowin(row, reachtorsion, s.lo, s.hi)) return false;
+                if (s.lengths)
+                    for (int c = 0; c < reachtorsion; c++)
+                        if (!(row[c] > 0.0f)) return false;
+            }
+    }
+    return true;
+}
+
+bool checksolve(const ParseSeq& ps)
+{
+    if (!ps.solveready) return false;
+    bool nonzero = false;
+    for (int a = 0; a < 20; a++) {
+        if (!rowin(ps.solvetab[a], 101, -kenergybound, kenergybound)) return false;
+        nonzero = nonzero || anynonzero(ps.solvetab[a], 101);
+    }
+    return nonzero;
+}
+
+bool checkprobdof(const Vostrim& vs)
+{
+    if (!vs.probdof || !vs.cumdof) return false;
+    // Each chi's probabilities per degree form one distribution.
+    bool ok = eachchirow([&](int r) {
+        if (!rowin(vs.probdof[r], 360, 0.0, 1.0)) return false;
+        double total = 0.0;
+        for (int d = 0; d < 360; d++) total += vs.probdof[r][d];
+        return std::fabs(total - 1.0) <= kcumulativeslack && cumulativerow(vs.cumdof[r], 360);
+    });
+    return ok && chienergies(vs.enedof);
+}
+
+bool checkrotamerlib(const Vostrim& vs)
+{
+    if (!vs.pairpot || !vs.sgic || !vs.dofpair) return false;
+    // Block 1: pair potential of the atom types 1..158 (0 and 159 are unused).
+    bool nonzero = false;
+    for (int a = 1; a <= 158; a++)
+        for (int b = 1; b <= 158; b++) {
+            if (!rowin(vs.pairpot[a][b], Vostrim::numbin, -kenergybound, kenergybound)) return false;
+            nonzero = nonzero || anynonzero(vs.pairpot[a][b], Vostrim::numbin);
         }
+    if (!nonzero) return false;
+
+    // Block 2: centroid distance, angle and torsion (tables 3..5 are carried
+    // and read by nothing).
+    const double sgiclo[3] = {0.0, 0.0, -2 * kpi}, sgichi[3] = {kmaxcentroid, kpi, 2 * kpi};
+    nonzero = false;
+    for (int t = 0; t < 3; t++)
+        for (int aa = 0; aa < 20; aa++)
+            for (int p = 0; p < Vostrim::numlibbin; p++) {
+                const double* row = vs.sgic[t][aa][p];
+                if (!rowin(row, Vostrim::numlibbin, sgiclo[t], sgichi[t])) return false;
+                if (t == 0) nonzero = nonzero || anynonzero(row, Vostrim::numlibbin);
+            }
+    if (!nonzero) return false;
+
+    // Block 3: squared contact distances; the engine reads every row for its
+    // reach.
+    nonzero = false;
+    for (int a = 0; a < Vostrim::numtype; a++) {
+        if (!rowin(vs.pairdist[a], Vostrim::numtype, 0.0, kmaxcontact2)) return false;
+        nonzero = nonzero || anynonzero(vs.pairdist[a], Vostrim::numtype);
+    }
+    if (!nonzero) return false;
+
+    // Block 4: joint energies of consecutive chi (no table for ARG's chi 4
+    // and 5), 36 x 36 bins.
+    nonzero = false;
+    for (int aa = 0; aa < 20; aa++)
+        for (int k = 1; k < numdof[aa][0]; k++) {
+            if (k == 4) continue;
+            float** t = vs.dofpair[aa * 8 + k];
+            for (int x = 0; x < Vostrim::numpairbin; x++) {
+                if (!rowin(t[x], Vostrim::numpairbin, -kenergybound, kenergybound)) return false;
+                nonzero = nonzero || anynonzero(t[x], Vostrim::numpairbin);
+            }
+        }
+    if (!nonzero) return false;
+
+    // Block 5: energies per degree of the chi.
+    if (!chienergies(vs.enedof)) return false;
+
+    // Block 6: the library records of every type with rotamers, cell by cell.
+    for (int aa = 0; aa < 20; aa++) {
+        if (aa == 0 || aa == 5 || numaa[aa] <= 0) continue;
+        const int chis = numdof[aa][0];
+        for (int p = 0; p < Vostrim::numlibbin; p++)
+            for (int q = 0; q < Vostrim::numlibbin; q++) {
+                const ttdoflist* cell = vs.rotlib[aa][p][q];
+                if (!cell) return false;
+                double last = 0.0;
+                for (int r = 0; r < numaa[aa]; r++) {
+                    const ttdoflist& t = cell[r];
+                    if (!rowin(t.dof, chis, -kmaxtorsiondeg, kmaxtorsiondeg) ||
+                        !rowin(t.ssprob, 3, 0.0, 1.0) || !rowin(&t.solve, 1, 0.0, 1.0) ||
+                        !rowin(&t.probsc, 1, -kenergybound, kenergybound) ||
+                        !rowin(&t.enesc, 1, -kenergybound, kenergybound) || !(t.cumprob >= last))
+                        return false;
+                    last = t.cumprob;
+                }
+                if (!(std::fabs(last - 1.0) <= kcumulativeslack)) return false;
+            }
+    }
     return true;
 }

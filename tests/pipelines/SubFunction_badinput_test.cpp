@@ -231,6 +231,17 @@ TEST_F(BadInput, EachCaseStopsWithOneLineOrWarnsAndNoInputChanges)
              bin = kbwith(d, "phipsiaass.txt", text);
          },
          2, "phipsiaass.txt"},
+        {"CA-trace tables full of garbage, CA-trace input",
+         [&](const std::string& d, std::string& ini, std::string& ref, std::string& bin) {
+             writefile(d + "/ca.pdb", catrace);
+             writefile(d + "/native.pdb", native);
+             ini = "ca.pdb";
+             ref = "native.pdb";
+             struct stat st;
+             ASSERT_EQ(stat((kbdir() + "/bnnewallbinsra").c_str(), &st), 0);
+             bin = kbwith(d, "bnnewallbinsra", std::string(static_cast<size_t>(st.st_size), 'x'));
+         },
+         2, "bnnewallbinsra"},
         {"TER inside the chain",
          [&](const std::string& d, std::string& ini, std::string& ref, std::string&) {
              pair(d);

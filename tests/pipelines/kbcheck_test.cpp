@@ -1,0 +1,223 @@
+// Damaged knowledge-base tables of the right size: each table the full-atom
+// run reads, zero-filled or holding a block of 1e300 or NaN, stops the run
+// before it writes anything, with one line on standard error naming the file.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pipelines/TestingFunc.h"
+#include "pipelinetools.h"
+
+namespace {
+
+// The tables of the full-atom run.
+const char* const kTables[] = {"bnnewallbinsra", "bnramaprob",     "sgsolve.txt",   "prob-phipsi-360.txt",
+                               "phipsiaass.txt", "bnprobdof",      "rotamerliballf"};
+
+long long filesize(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+// Overwrites length bytes of path from offset with unit repeated (the last
+// copy cut at the end of the range).
+bool fillrange(const std::string& path, long long offset, long long length, const std::string& unit)
+{
+    std::FILE* fp = std::fopen(path.c_str(), "r+b");
+    if (!fp) return false;
+    std::string chunk;
+    while (chunk.size() < (1u << 20)) chunk += unit;
+    bool ok = std::fseek(fp, offset, SEEK_SET) == 0;
+    for (long long left = length; ok && left > 0;) {
+        // Whole units per chunk, so that the pattern runs on across chunks.
+        size_t n = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(chunk.size())));
+        ok = std::fwrite(chunk.data(), 1, n, fp) == n;
+        left -= static_cast<long long>(n);
+    }
+    return std::fclose(fp) == 0 && ok;
+}
+
+// Copies length bytes at offset from src into dst at the same offset.
+bool copyrange(const std::string& src, const std::string& dst, long long offset, long long length)
+{
+    std::FILE* in = std::fopen(src.c_str(), "rb");
+    std::FILE* out = std::fopen(dst.c_str(), "r+b");
+    bool ok = in && out && std::fseek(in, offset, SEEK_SET) == 0 && std::fseek(out, offset, SEEK_SET) == 0;
+    std::vector<char> buf(1 << 20);
+    for (long long left = length; ok && left > 0;) {
+        size_t n = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(buf.size())));
+        ok = std::fread(buf.data(), 1, n, in) == n && std::fwrite(buf.data(), 1, n, out) == n;
+        left -= static_cast<long long>(n);
+    }
+    if (in) std::fclose(in);
+    if (out && std::fclose(out) != 0) ok = false;
+    return ok;
+}
+
+std::string bytesof(double v)
+{
+    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+std::string bytesof(float v)
+{
+    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+struct runoutput {
+    bool done = false;
+    std::string out, err;
+};
+
+runoutput runquendral(const std::string& dir, const std::string& bin)
+{
+    TestingFunc tf;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    runoutput r;
+    r.done = tf.quendral(dir.c_str(), bin.c_str(), "start.pdb", "native.pdb", 50, 5, 0);
+    r.err = testing::internal::GetCapturedStderr();
+    r.out = testing::internal::GetCapturedStdout();
+    return r;
+}
+
+// The numbers of the last line of out; empty when one is not finite.
+std::vector<double> lastnumbers(const std::string& out)
+{
+    std::vector<std::string> lines = splitlines(out);
+    std::vector<double> v;
+    if (lines.empty()) return v;
+    std::istringstream in(lines.back());
+    std::string field;
+    while (in >> field) {
+        char* end = nullptr;
+        double x = std::strtod(field.c_str(), &end);
+        if (*end != '\0' || !std::isfinite(x)) return {};
+        v.push_back(x);
+    }
+    return v;
+}
+
+// A knowledge base in a temporary directory: the generated files linked,
+// the full-atom run's tables copied once for the suite, damaged in place
+// and restored from the generated files.
+class DamagedTables : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!haveknowledgebase()) return;
+        kbroot = maketempdir();
+        ASSERT_FALSE(kbroot.empty());
+        bin = kbroot + "/kb";
+        ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+        for (const std::string& f : listdir(kbdir())) {
+            bool table = false;
+            for (const char* t : kTables) table = table || f == t;
+            if (table)
+                copyfile(kbdir() + "/" + f, bin + "/" + f);
+            else
+                ASSERT_EQ(symlink((kbdir() + "/" + f).c_str(), (bin + "/" + f).c_str()), 0);
+        }
+    }
+    static void TearDownTestSuite() { cleardir(kbroot); }
+    void SetUp() override
+    {
+        if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
+    }
+    static std::string kbroot, bin;
+};
+
+std::string DamagedTables::kbroot;
+std::string DamagedTables::bin;
+
+TEST_F(DamagedTables, EachDamagedTableStopsTheRunNamingItBeforeAnythingIsWritten)
+{
+    const std::string nan4 = bytesof(std::nanf(""));
+    const std::string big8 = bytesof(1e300);
+    // Byte offsets: bnramaprob holds 4 x 360 x 360 int32 flags, then the
+    // float64 energies; the library records of rotamerliballf start at byte
+    // 11,435,264 (after the pair potential at byte 0); bnprobdof's
+    // probabilities of GLU chi 1 start at byte 38,400.
+    const long long ramaene = 4LL * 360 * 360 * 4;
+    struct damage {
+        const char* what;
+        const char* file;
+        const char* model;  // starting model from the test data
+        long long offset;
+        long long length;   // -1: to the end of the file
+        std::string unit;   // bytes repeated over the range
+    } cases[] = {
+        {"CA-trace tables zero-filled", "bnnewallbinsra", "2drp1_ca.pdb", 0, -1, std::string(1, '\0')},
+        {"CA-trace tables with NaN", "bnnewallbinsra", "2drp1_ca.pdb", 4000, 4096, nan4},
+        {"CA-trace tables zero-filled, model complete", "bnnewallbinsra", "2drp1_native.pdb", 0, -1,
+         std::string(1, '\0')},
+        {"Ramachandran tables zero-filled", "bnramaprob", "2drp1_ca.pdb", 0, -1, std::string(1, '\0')},
+        {"Ramachandran energies of 1e300", "bnramaprob", "2drp1_ca.pdb", ramaene + 8000, 8000, big8},
+        {"solvation table of zeros", "sgsolve.txt", "2drp1_ca.pdb", 0, -1, "0\n"},
+        {"solvation table with 1e300", "sgsolve.txt", "2drp1_ca.pdb", 5000, 600, "1e300\n"},
+        {"torsion distribution of zeros", "prob-phipsi-360.txt", "2drp1_ca.pdb", 0, -1, "0\n"},
+        {"torsion distribution with NaN", "prob-phipsi-360.txt", "2drp1_ca.pdb", 900000, 400, "nan\n"},
+        {"phi/psi sampling tables of zeros", "phipsiaass.txt", "2drp1_ca.pdb", 0, -1, "0\n"},
+        {"phi/psi sampling tables with 1e300", "phipsiaass.txt", "2drp1_ca.pdb", 600000, 600, "1e300\n"},
+        {"chi tables zero-filled", "bnprobdof", "2drp1_ca.pdb", 0, -1, std::string(1, '\0')},
+        {"chi probabilities of 1e300", "bnprobdof", "2drp1_ca.pdb", 38400, 8000, big8},
+        {"rotamer library zero-filled", "rotamerliballf", "2drp1_ca.pdb", 0, -1, std::string(1, '\0')},
+        {"pair potential of 1e300", "rotamerliballf", "2drp1_ca.pdb", 0, 8000, big8},
+        {"library records of 1e300", "rotamerliballf", "2drp1_ca.pdb", 100000000, 32768, big8},
+        {"library records with NaN", "rotamerliballf", "2drp1_ca.pdb", 150000000, 4096, nan4},
+    };
+    for (const damage& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = bin + "/" + c.file;
+        const long long size = filesize(path);
+        ASSERT_GT(size, 0);
+        const long long length = c.length < 0 ? size : c.length;
+        ASSERT_LE(c.offset + length, size);
+        ASSERT_TRUE(fillrange(path, c.offset, length, c.unit));
+
+        std::string d = maketempdir();
+        copyfile(pipelinedata(c.model), d + "/start.pdb");
+        copyfile(pipelinedata("2drp1_native.pdb"), d + "/native.pdb");
+        const std::string start = readfile(d + "/start.pdb"), native = readfile(d + "/native.pdb");
+        runoutput r = runquendral(d, bin);
+        EXPECT_FALSE(r.done);
+        EXPECT_EQ(splitlines(r.err).size(), 1u) << r.err;
+        EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
+        EXPECT_EQ(listdir(d), (std::vector<std::string>{"native.pdb", "start.pdb"}));
+        EXPECT_EQ(readfile(d + "/start.pdb"), start);
+        EXPECT_EQ(readfile(d + "/native.pdb"), native);
+        cleardir(d);
+
+        ASSERT_TRUE(copyrange(kbdir() + "/" + c.file, path, c.offset, length));
+    }
+
+    // The restored copy is the untouched knowledge base: it passes every
+    // check and scores as the generated one does.
+    auto score = [](const std::string& kb) {
+        std::string d = maketempdir();
+        copyfile(pipelinedata("2drp1_ca.pdb"), d + "/start.pdb");
+        copyfile(pipelinedata("2drp1_native.pdb"), d + "/native.pdb");
+        runoutput r = runquendral(d, kb);
+        cleardir(d);
+        return r;
+    };
+    runoutput copy = score(bin);
+    runoutput generated = score(kbdir());
+    ASSERT_TRUE(copy.done) << copy.err;
+    ASSERT_TRUE(generated.done) << generated.err;
+    EXPECT_EQ(lastnumbers(copy.out).size(), 21u) << copy.out;
+    EXPECT_EQ(lastnumbers(copy.out), lastnumbers(generated.out));
+}
+
+}  // namespace
