@@ -137,7 +137,8 @@ int ParseSeq::fraglarge3(bool* placed, bool* links)
     double R[9], t[3];
     int counter = 0;
     long maxdraws = 100000L + 1000L * n;
-    if (!hasfreerun(placed, n, 4)) return 1;
+    // Each round draws first and tests afterwards: even a chain whose free
+    // runs are all shorter than 4 gets one draw, which may extend a run of 3.
     for (long draw = 0; draw < maxdraws; draw++) {
         int p = (int)(Random() * n);
         if (p >= n) p = n - 1;

@@ -153,9 +153,14 @@ bool ParseSeq::loadblapro(const char* path, spdf* rows, int n)
     }
     std::vector<spdf> p((size_t)n);
     if (!readexact(fp.get(), p.data(), sizeof(spdf) * (size_t)n, path)) return false;
-    // The profile rows are taken as stored: the match-state weight belongs
-    // to the transition block, which this form does not read.
-    if (n > 0) std::memcpy(rows, p.data(), sizeof(spdf) * (size_t)n);
+    if (n > 0) {
+        std::memcpy(rows, p.data(), sizeof(spdf) * (size_t)n);
+        // This form reads only the first block, and derives the match-state
+        // weight on its rows: row 0's val[0] is 1, val[6] = val[0] + val[3]
+        // + val[5] on every row.
+        rows[0].val[0] = 1.0f;
+        for (int i = 0; i < n; i++) rows[i].val[6] = rows[i].val[0] + rows[i].val[3] + rows[i].val[5];
+    }
     return true;
 }
 

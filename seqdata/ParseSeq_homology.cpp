@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,9 +24,11 @@ namespace {
 
 std::string entryname(const pdbentry& e) { return std::string(e.name, strnlen(e.name, sizeof e.name)); }
 
-// Score from a program's output: the number at 0-based column `col` of line
-// `lineno` (1-based, lines cut to `room` - 1 characters). The whole blank-
-// delimited word there must be a number; otherwise `why` says what was found.
+// Score from a program's output: the number that starts at 0-based column
+// `col` of line `lineno` (1-based, lines cut to `room` - 1 characters), read
+// as a scanf conversion reads it: leading blanks skipped, then the longest
+// number there, whatever follows it ("0.610," gives 0.610). When no number
+// starts there, `why` says so.
 bool readscore(FILE* fp, int lineno, int col, int room, double& score, std::string& why)
 {
     std::vector<char> buf((size_t)room);
@@ -38,14 +39,8 @@ bool readscore(FILE* fp, int lineno, int col, int room, double& score, std::stri
         }
     }
     std::string line(buf.data());
-    size_t p = (size_t)col;
-    while (p < line.size() && line[p] == ' ') p++;
-    size_t e = p;
-    while (e < line.size() && line[e] != ' ' && line[e] != '\t') e++;
-    std::string word = p < line.size() ? line.substr(p, e - p) : std::string();
-    char* end = nullptr;
-    double v = word.empty() ? 0 : std::strtod(word.c_str(), &end);
-    if (word.empty() || *end != '\0') {
+    double v = 0;
+    if ((size_t)col >= line.size() || std::sscanf(line.c_str() + col, "%lf", &v) != 1) {
         why = "line " + std::to_string(lineno) + " holds no number at column " + std::to_string(col);
         return false;
     }

@@ -312,9 +312,10 @@ bool ParseSeq::loadfreqb(const char* path)
 
 void ParseSeq::freq2prof(const char* inpath, const char* outpath)
 {
-    // A file that cannot be read writes nothing: the profile already held is
-    // not this file's.
-    if (!loadfreq(inpath)) return;
+    // The profile held after the read is smoothed and written whatever the
+    // read gave: a missing file (reported by loadfreq in its one line) leaves
+    // the profile held before, which is processed as it is.
+    loadfreq(inpath);
     for (int i = 0; i < profnum; i++) {
         float old[20];
         std::memcpy(old, prof[i].val, sizeof old);

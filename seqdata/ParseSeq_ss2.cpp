@@ -12,22 +12,37 @@
 
 namespace {
 
-// Parses the rows of an ss2 file (after its two header lines): from column 5
-// "%c %c %f %f %f", or, for the segment builders (aaless), from column 7
-// "%c %f %f %f". Lines that do not parse completely are no rows. At most
-// limit rows (all when limit < 0).
-std::vector<ssef> ss2rows(const std::vector<std::string>& lines, bool aaless, int limit)
+// Parses the rows of an ss2 file (after its two header lines) into recs:
+// from column 5 "%c %c %f %f %f", or, for the segment builders (aaless),
+// from column 7 "%c %f %f %f". At most limit rows (all when limit < 0).
+// Lines after the last row that parses (blank lines, a trailer) end the
+// rows. A line that does not parse with a row after it would move every
+// later residue up by one: then nothing is taken, one line names the file
+// and the line, and the result is false.
+bool ss2rows(const std::vector<std::string>& lines, bool aaless, int limit, const char* path,
+             std::vector<ssef>& recs)
 {
-    std::vector<ssef> recs;
+    recs.clear();
+    size_t bad = 0;  // first line that did not parse (0: none yet)
     for (size_t k = 2; k < lines.size(); k++) {
         if (limit >= 0 && (int)recs.size() >= limit) break;
         ssef r{};
         bool ok = aaless ? scanat(lines[k], 7, "%c %f %f %f", &r.ss, &r.pc, &r.ph, &r.pe) == 4
                          : scanat(lines[k], 5, "%c %c %f %f %f", &r.aa, &r.ss, &r.pc, &r.ph,
                                   &r.pe) == 5;
-        if (ok) recs.push_back(r);
+        if (!ok) {
+            if (!bad) bad = k;
+            continue;
+        }
+        if (bad) {
+            std::printf("ss2 file %s: line %zu is not a row, the residues after it would shift\n", path,
+                        bad + 1);
+            recs.clear();
+            return false;
+        }
+        recs.push_back(r);
     }
-    return recs;
+    return true;
 }
 
 // Segment rules over letters s[0..n-1] (n >= 3). probs: the residues'
@@ -107,7 +122,8 @@ void installsegments(sseseg*& list, int& num, const std::vector<sseseg>& segs)
 const char* segmentsneed = "secondary-structure segments need at least 3 residues, got %d\n";
 
 // The first n rows of a prediction file (n below 0 taken as 0); false, with
-// one line, when the file cannot be read or rows are missing.
+// one line, when the file cannot be read, a line among the rows does not
+// parse, or rows are missing.
 bool predictionrows(const char* path, int& n, std::vector<ssef>& recs)
 {
     std::vector<std::string> lines;
@@ -116,7 +132,7 @@ bool predictionrows(const char* path, int& n, std::vector<ssef>& recs)
         return false;
     }
     if (n < 0) n = 0;
-    recs = ss2rows(lines, false, n);
+    if (!ss2rows(lines, false, n, path, recs)) return false;
     if ((int)recs.size() < n) {
         std::printf("ss2 file %s holds %d rows, %d expected\n", path, (int)recs.size(), n);
         return false;
@@ -125,7 +141,8 @@ bool predictionrows(const char* path, int& n, std::vector<ssef>& recs)
 }
 
 // The first n rows of an ss2 file for the segment builders; false, with one
-// line, when the file cannot be read, n is below least or rows are missing.
+// line, when the file cannot be read, n is below least, a line among the
+// rows does not parse, or rows are missing.
 bool segmentrows(const char* path, int n, int least, std::vector<ssef>& recs)
 {
     std::vector<std::string> lines;
@@ -137,7 +154,7 @@ bool segmentrows(const char* path, int n, int least, std::vector<ssef>& recs)
         std::printf(segmentsneed, n);
         return false;
     }
-    recs = ss2rows(lines, true, n);
+    if (!ss2rows(lines, true, n, path, recs)) return false;
     if ((int)recs.size() < n) {
         std::printf("ss2 file %s holds %d rows, %d expected\n", path, (int)recs.size(), n);
         return false;
@@ -197,7 +214,8 @@ int ParseSeq::loadss22(const char* path)
         std::printf("Error when load ss2 file %s\n", path);
         return 0;
     }
-    std::vector<ssef> recs = ss2rows(lines, false, -1);
+    std::vector<ssef> recs;
+    if (!ss2rows(lines, false, -1, path, recs)) return 0;
     setsspred(recs.data(), (int)recs.size());
     return 1;
 }

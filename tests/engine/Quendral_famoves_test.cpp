@@ -311,6 +311,64 @@ TEST(QuendralFullAtomSweep, SameSeedSameTrajectory)
     EXPECT_EQ(std::memcmp(ends[0].data(), ends[1].data(), ends[0].size() * sizeof(residueatoms)), 0);
 }
 
+// The adapted move table of the full-atom sweep, from the weight table of
+// the move types: weight k = base share k x n + coefficient x the sum of
+// the term slots listed for k; normalised into running sums with table[0] 0
+// and table[13] 1.0001, table[14] untouched. Every slot holds its own count,
+// so a type that reads a wrong slot or coefficient shows.
+TEST(QuendralFullAtomSweep, AdaptedTableFollowsTheWeightTable)
+{
+    const std::vector<int> pair = {20, 21, 22, 23};
+    auto with = [&pair](std::vector<int> slots) {
+        slots.insert(slots.end(), pair.begin(), pair.end());
+        return slots;
+    };
+    const std::vector<int> total = with({0, 1, 2, 3, 4, 5, 6, 7});
+    struct weight {
+        const char* type;
+        double coef;
+        std::vector<int> slots;
+    } weights[13] = {
+        {"ang", 1.0, with({0, 1, 2, 6})},         {"len", 1.5, with({3, 4, 5, 6})},
+        {"ome", 0.8, with({6})},                  {"tor", 0.3, with({7})},
+        {"phi", 1.0, with({7})},                  {"psi", 0.2, with({7})},
+        {"kai", 1.0, with({8, 9, 10, 11})},       {"kpr", 1.0, with({8, 9, 10, 11})},
+        {"anc", 1.0, with({0, 1, 2, 3, 4, 5, 7})}, {"rot", 0.8, with({7, 2})},
+        {"lmp", 0.4, total},                      {"sft", 0.1, total},
+        {"pos", 1.5, total},
+    };
+    const int n = 17;
+    for (bool counts : {false, true}) {
+        SCOPED_TRACE(counts ? "distinct counts" : "no counts");
+        Quendral q;
+        q.setinitialarray(n);
+        // Slot k counts 1 << (k % 24) + k: sums of different slot sets differ.
+        for (int k = 0; k < NUMSLOT; k++) q.termnum[k] = counts ? (1 << (k % 24)) + k : 0;
+        double w[13], sum = 0;
+        for (int k = 0; k < 13; k++) {
+            long c = 0;
+            for (int slot : weights[k].slots) c += q.termnum[slot];
+            w[k] = (Quendral::fmovratio[k + 1] - Quendral::fmovratio[k]) * n + weights[k].coef * (double)c;
+            sum += w[k];
+        }
+        double table[15];
+        std::memcpy(table, Quendral::fmovratio, sizeof table);
+        table[14] = 7.0;
+        q.getmovratio2(13, table, n);
+        EXPECT_EQ(table[0], 0.0);
+        double run = 0;
+        for (int k = 0; k < 12; k++) {
+            run += w[k] / sum;
+            EXPECT_NEAR(table[k + 1], run, 1e-12) << weights[k].type;
+            if (!counts) {
+                EXPECT_NEAR(table[k + 1], Quendral::fmovratio[k + 1], 1e-12) << weights[k].type;
+            }
+        }
+        EXPECT_EQ(table[13], 1.0001);
+        EXPECT_EQ(table[14], 7.0);
+    }
+}
+
 namespace {
 
 // Heavy-atom RMSD of two models of one chain after least-squares

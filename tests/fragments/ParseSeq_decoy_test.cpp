@@ -258,26 +258,69 @@ TEST(ParseSeqDecoy, SegmentPairsGiveBackTheRealTrace)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Wrong to open seqfra25_55.topse\n");
 }
 
-TEST(ParseSeqDecoy, RunExtensionStopsWithoutRunsOfFour)
+// Run extension draws first and tests afterwards. With free runs of 3 and 1
+// only it takes one draw: on the first residue of the run of 3 (a
+// qualifying window before a placed run of 6 or more) it extends that run,
+// anywhere else it changes nothing; then it stops, as no run of 4 is left.
+TEST(ParseSeqDecoy, RunExtensionDrawsOnceWithoutRunsOfFour)
 {
     trace t = loadtrace(datapath("eng_d1crj.pdb"));
     scratchdir dir;
     writewindowfiles(t, 50, 0.0, 41);
     const int n = 30;
-    ParseSeq ps;
-    ps.geneemptydecoy(n);
-    std::unique_ptr<bool[]> placed(new bool[n]), links(new bool[n]());
+    std::unique_ptr<bool[]> placed(new bool[n]);
     for (int i = 0; i < n; i++) placed[i] = !(i >= 10 && i <= 12) && i != 20;
-    // Runs of 3 and 1 only: nothing to do, and no draw is taken.
-    seed(5);
-    EXPECT_EQ(ps.fraglarge3(placed.get(), links.get()), 1);
-    double next = Random();
-    seed(5);
-    EXPECT_EQ(next, Random());
-    for (int i = 10; i <= 12; i++) EXPECT_FALSE(placed[i]);
+    // A seed whose first draw is residue 10 and one whose first draw is not,
+    // among seeds spread over the whole range (small seeds draw small first).
+    auto firstdraw = [n](int s) {
+        seed(s);
+        return (int)(Random() * n);
+    };
+    int hit = 0, miss = 0;
+    for (int k = 1; k < 2000 && (!hit || !miss); k++) {
+        int s = k * 1000003;
+        if (firstdraw(s) == 10) {
+            if (!hit) hit = s;
+        } else if (!miss) {
+            miss = s;
+        }
+    }
+    ASSERT_TRUE(hit && miss);
+    struct tcase {
+        int seed;
+        bool extends;
+        int draws;   // values taken from the random stream
+    } cases[] = {{hit, true, 2}, {miss, false, 1}};
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.seed);
+        ParseSeq ps;
+        ps.geneemptydecoy(n);
+        for (int i = 0; i < n; i++)
+            for (int d = 0; d < 3; d++) ps.decoy[i].ptca[d] = (float)t.ca[i][d];
+        std::unique_ptr<bool[]> p(new bool[n]), l(new bool[n]());
+        for (int i = 0; i < n; i++) p[i] = placed[i];
+        seed(c.seed);
+        std::vector<double> stream;
+        for (int k = 0; k <= c.draws; k++) stream.push_back(Random());
+        seed(c.seed);
+        EXPECT_EQ(ps.fraglarge3(p.get(), l.get()), 1);
+        EXPECT_EQ(Random(), stream[(size_t)c.draws]);
+        for (int i = 10; i <= 12; i++) {
+            EXPECT_EQ(p[i], c.extends) << i;
+            EXPECT_EQ(l[i], c.extends) << i;
+        }
+        EXPECT_FALSE(p[20]);
+        EXPECT_EQ(ps.coilwt[12], c.extends ? 4.0 : 2.0);
+        if (c.extends) {
+            EXPECT_LT(carmsd(ps.decoy, t, n), 0.05);
+        }
+    }
+
     // A run of 4 between placed runs: extended until no run of 4 is left.
     placed[13] = false;
     for (int s : {6, 7, 8, 9}) {
+        ParseSeq ps;
+        ps.geneemptydecoy(n);
         std::unique_ptr<bool[]> p2(new bool[n]), l2(new bool[n]());
         for (int i = 0; i < n; i++) p2[i] = placed[i];
         seed(s);

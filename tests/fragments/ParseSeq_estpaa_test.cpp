@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -37,19 +38,43 @@ std::string slurp(const std::string& path)
     return s.str();
 }
 
+// Templates whose numbering is offset from the query by -4..4, differently
+// for every window and fragment, so that two fragments of one template
+// disagree on the offset (template minus query separation c != 0).
+fragsource offsettemplates(int p, int f)
+{
+    fragsource s = threetemplates(p, f);
+    s.start += (p * 7 + f * 3) % 9 - 4;
+    return s;
+}
+
 // The plain form of the fragment observations: every fragment pair compared
 // by name, in the order slot, window, fragment, then slot, window, fragment.
 struct plainsums {
     int n;
     std::vector<int> cnt;
     std::vector<double> sum, sq;
-    explicit plainsums(int nn) : n(nn), cnt(nn * nn), sum(nn * nn), sq(nn * nn) {}
+    std::vector<std::array<int, 18>> hist;
+    long offset = 0;   // rule-2 observations of fragment pairs with c != 0
+    explicit plainsums(int nn) : n(nn), cnt(nn * nn), sum(nn * nn), sq(nn * nn), hist(nn * nn) {}
     void observe(int i, int j, double d)
     {
         if (!(d < 9.0)) return;
         sum[i * n + j] += d;
         sq[i * n + j] += d * d;
         cnt[i * n + j]++;
+        hist[i * n + j][(int)(2.0 * d)]++;
+    }
+    // The first most populated bin.
+    int mbin(int i, int j) const
+    {
+        int best = 0, bin = 0;
+        for (int b = 0; b < 18; b++)
+            if (hist[i * n + j][b] > best) {
+                best = hist[i * n + j][b];
+                bin = b;
+            }
+        return bin;
     }
 };
 
@@ -60,35 +85,66 @@ double dist(const point3f& a, const point3f& b)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-plainsums plainall(const ParseSeq& ps, int n, int nf, double D)
+// Rule 1 inside every fragment of the given slots, rule 2 between every two
+// fragments of one name: of every slot and window (later false) or of the
+// same slot at a later window (later true).
+plainsums plainfrag(const ParseSeq& ps, const std::vector<int>& slots, int n, int nf, double D, bool later)
 {
     plainsums s(n);
-    for (int k1 = 0; k1 < 20; k1++) {
-        int l1 = k1 + 1;
+    for (int k1 : slots) {
+        int l1 = ps.fraglen[k1];
         for (int p = 0; p + l1 <= n; p++)
             for (int f = 0; f < nf; f++) {
                 const point3f* X[20];
                 for (int a = 0; a < l1; a++) X[a] = &ps.fraglib[k1][f * l1 + a][p];
                 for (int a = 0; a < l1; a++)
                     for (int b = a + 5; b < l1; b++) s.observe(p + a, p + b, dist(*X[a], *X[b]));
-                for (int k2 = 0; k2 < 20; k2++) {
-                    int l2 = k2 + 1;
-                    for (int q = 0; q + l2 <= n; q++)
+                for (int k2 : slots) {
+                    if (later && k2 != k1) continue;
+                    int l2 = ps.fraglen[k2];
+                    for (int q = later ? p + 1 : 0; q + l2 <= n; q++)
                         for (int g = 0; g < nf; g++) {
                             if (std::strcmp(X[0]->name, ps.fraglib[k2][g * l2][q].name) != 0) continue;
+                            int c = (ps.fraglib[k2][g * l2][q].resind - q) - (X[0]->resind - p);
                             for (int a = 0; a < l1; a++)
                                 for (int b = 0; b < l2; b++) {
                                     const point3f& y = ps.fraglib[k2][g * l2 + b][q];
                                     int sep = (q + b) - (p + a);
                                     int dt = y.resind - X[a]->resind;
-                                    if (sep >= 5 && dt > 4 && std::abs(dt - sep) <= sep / D)
+                                    if (sep >= 5 && dt > 4 && std::abs(dt - sep) <= sep / D) {
+                                        int before = s.cnt[(p + a) * n + q + b];
                                         s.observe(p + a, q + b, dist(*X[a], y));
+                                        if (c != 0) s.offset += s.cnt[(p + a) * n + q + b] - before;
+                                    }
                                 }
                         }
                 }
             }
     }
     return s;
+}
+
+// Every pair with observations is kept exactly when the member's test
+// passes (count > 0, modal bin <= 16), with the brute force's count, mean
+// and sd (bitwise: the sums run in the same order). The number kept.
+int expectsums(const ParseSeq& ps, const plainsums& ref, int n)
+{
+    int kept = 0;
+    for (int i = 0; i < n; i++)
+        for (int j = i + 1; j < n; j++) {
+            int c = ref.cnt[i * n + j];
+            const paainfo& r = ps.paa[i * n + j];
+            EXPECT_EQ(r.flag, c > 0 && ref.mbin(i, j) <= 16) << i << " " << j;
+            if (!r.flag) continue;
+            kept++;
+            EXPECT_EQ(r.count, c);
+            double mean = ref.sum[i * n + j] / c;
+            double var = ref.sq[i * n + j] / c - mean * mean;
+            EXPECT_EQ(r.mean, mean) << i << " " << j;
+            EXPECT_EQ(r.sd, std::sqrt(var < 0 ? 0 : var)) << i << " " << j;
+            EXPECT_EQ(r.mbin, ref.mbin(i, j)) << i << " " << j;
+        }
+    return kept;
 }
 
 }  // namespace
@@ -167,21 +223,38 @@ TEST(ParseSeqEstpaa, AllLengthsIndexedEqualsEveryNamePair)
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("doing fragment 20 position 10\n"), std::string::npos);
     ASSERT_NE(ps.paa, nullptr);
-    plainsums ref = plainall(ps, n, nf, 5.0);
-    int kept = 0;
-    for (int i = 0; i < n; i++)
-        for (int j = i + 1; j < n; j++) {
-            int c = ref.cnt[i * n + j];
-            const paainfo& r = ps.paa[i * n + j];
-            if (!r.flag) continue;
-            kept++;
-            EXPECT_EQ(r.count, c);
-            double mean = ref.sum[i * n + j] / c;
-            double var = ref.sq[i * n + j] / c - mean * mean;
-            EXPECT_EQ(r.mean, mean) << i << " " << j;
-            EXPECT_EQ(r.sd, std::sqrt(var < 0 ? 0 : var)) << i << " " << j;
-        }
-    EXPECT_GT(kept, 50);
+    std::vector<int> all;
+    for (int k = 0; k < 20; k++) all.push_back(k);
+    plainsums ref = plainfrag(ps, all, n, nf, 5.0, false);
+    EXPECT_GT(expectsums(ps, ref, n), 50);
+}
+
+// Rule 2 with template numbering offset from the query: the shortcut for
+// fragments that run on by one per residue (one constant c per fragment
+// pair) against the brute force, for divisors from 1e-07 (every c passes
+// the separation test) to 9 (a c of 1 passes only from separation 9 on).
+TEST(ParseSeqEstpaa, OffsetNumberingMatchesTheBruteForce)
+{
+    trace t = loadtrace(datapath("tm_3znf.pdb"));
+    int n = t.n(), l = 9, nf = 12;
+    scratchdir dir;
+    writelengthfile("lib.topse", t, l, nf, offsettemplates);
+    ParseSeq ps;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(ps.loadfragd(n, l, nf, "lib.topse"), 1);
+    testing::internal::GetCapturedStdout();
+    struct tcase {
+        int t;
+        double D;
+    } cases[] = {{0, 0.2}, {4, 1.0}, {8, 5.0}, {10, 1e-07}, {14, 9.0}};
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.t);
+        ps.estpaa(t.seq.c_str(), n, l, nf, c.t, "pairs.txt");
+        ASSERT_NE(ps.paa, nullptr);
+        plainsums ref = plainfrag(ps, {0}, n, nf, c.D, true);
+        EXPECT_GT(ref.offset, 0);
+        EXPECT_GT(expectsums(ps, ref, n), 20);
+    }
 }
 
 TEST(ParseSeqEstpaa, AlignmentEdges)

@@ -113,7 +113,10 @@ TEST(ParseSeqChkHmm, BlaproDerivesTheMatchWeightAndWritesItsDump)
     p[0].aa = 'M';
     p[1].aa = 'K';
     for (int i = 0; i < 2; i++) {
-        p[i].val[0] = 0.25f;
+        p[i].val[0] = 0.5f;
+        p[i].val[1] = 0.25f;
+        p[i].val[3] = 0.2f;
+        p[i].val[5] = 0.1f;
         p[i].val[6] = 0.125f;
         b[i].val[0] = 0.5f;
         b[i].val[3] = 0.2f;
@@ -137,10 +140,23 @@ TEST(ParseSeqChkHmm, BlaproDerivesTheMatchWeightAndWritesItsDump)
     EXPECT_EQ(dump.substr(0, 14), "2\n  1 M   1 0.");
     EXPECT_NE(dump.find("|  1.000000"), std::string::npos);
 
-    // The caller's form takes the profile rows as stored.
+    // The object form derives the weight on the transition rows only.
+    EXPECT_EQ(std::memcmp(ps.prof, p, sizeof p), 0);
+
+    // The caller's form reads the profile block and derives the weight on it:
+    // row 0's val[0] becomes 1, val[6] = val[0] + val[3] + val[5] on each row.
     spdf rows[2];
     ASSERT_TRUE(ps.loadblapro(path.c_str(), rows, 2));
-    EXPECT_EQ(std::memcmp(rows, p, sizeof p), 0);
+    EXPECT_FLOAT_EQ(rows[0].val[0], 1.0f);
+    EXPECT_FLOAT_EQ(rows[0].val[6], 1.3f);
+    EXPECT_FLOAT_EQ(rows[1].val[0], 0.5f);
+    EXPECT_FLOAT_EQ(rows[1].val[6], 0.8f);
+    for (int i = 0; i < 2; i++) {
+        spdf want = p[i];
+        want.val[0] = rows[i].val[0];
+        want.val[6] = rows[i].val[6];
+        EXPECT_EQ(std::memcmp(&rows[i], &want, sizeof want), 0) << i;  // nothing else changes
+    }
     spdf three[3] = {};
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ps.loadblapro(path.c_str(), three, 3));

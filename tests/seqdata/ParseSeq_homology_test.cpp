@@ -124,6 +124,44 @@ TEST(ParseSeqHomology, SequenceFilterKeepsScoresAboveTheThreshold)
     EXPECT_FALSE(exists("x"));
 }
 
+// The score is the number that starts at its column, read as a scanf
+// conversion reads it: what follows the number does not matter.
+TEST(ParseSeqHomology, ScoreIsTheLeadingNumberAtItsColumn)
+{
+    struct tcase {
+        const char* name;
+        const char* text;  // from column 20 of line 6
+        const char* kept;  // kept-chain line, "" when not kept
+    } cases[] = {
+        {"t1", "0.610,", "   0    0.610 t1\n"},
+        {"t2", "0.500(TM-score)", "   1    0.500 t2\n"},
+        {"t3", "  0.450 x", "   2    0.450 t3\n"},
+        {"t4", "0.300,", ""},   // equal to the threshold: not kept
+        {"t5", "0.2", ""},
+        {"t6", ",0.900", ""},   // no number starts there
+    };
+    tempdir d;
+    std::string body = "case \"$1\" in\n";
+    std::vector<std::string> names;
+    std::string kept;
+    for (const tcase& c : cases) {
+        body += std::string("  *") + c.name + ".fasta) s='" + c.text + "';;\n";
+        names.push_back(c.name);
+        kept += c.kept;
+    }
+    body += "esac\nprintf 'l1\\nl2\\nl3\\nl4\\nl5\\n%-20s%s\\n' score \"$s\"\n";
+    stub(d, "align", body);
+    ParseSeq ps;
+    setlist(ps, names);
+    cwdguard cwd(d.path);
+    testing::internal::CaptureStdout();
+    ps.calchomo("q", (d.path + "/").c_str(), 0.3, "kept.txt");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "no score for t6: line 6 holds no number at column 20 of q.alig\n");
+    EXPECT_EQ(readfile("kept.txt"), kept);
+    ASSERT_EQ(ps.numhomo, 3);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(ps.homolist[k], k);
+}
+
 TEST(ParseSeqHomology, ProgressLinesEveryTwoHundredTemplates)
 {
     // Names that are refused run nothing, so 450 templates cost no process.

@@ -261,26 +261,48 @@ TEST(ParseSeqProfiles, FrequencyFilesRoundTrip)
     EXPECT_EQ(readfile(d.file("e.freq")), "");
 }
 
-TEST(ParseSeqProfiles, Freq2profSmoothsAndWritesNothingForAMissingFile)
+// freq2prof smooths whatever profile is held after its read: the file's,
+// or, when the input is missing, the one held before (one line says so).
+TEST(ParseSeqProfiles, Freq2profSmoothsTheHeldProfileAlsoWhenTheInputIsMissing)
 {
     tempdir d;
     ParseSeq ps;
-    ps.profnum = ps.profcap = 1;
-    ps.prof = new spdf[1]();
+    ps.profnum = ps.profcap = 2;
+    ps.prof = new spdf[2]();
     ps.prof[0].aa = 'A';
     ps.prof[0].val[0] = 1.0f;
     ps.prof[0].val[22] = 0.5f;
-    std::string in = d.file("in.freq"), out = d.file("out.freq"), none = d.file("none.freq");
+    ps.prof[1].aa = 'W';
+    ps.prof[1].val[18] = 0.5f;
+    ps.prof[1].val[4] = 0.25f;
+    std::string in = d.file("in.freq"), none = d.file("none.freq");
     ASSERT_TRUE(ps.savefreq(in.c_str()));
+    auto expectsmoothed = [](const std::string& path) {
+        ParseSeq back;
+        ASSERT_TRUE(back.loadfreq(path.c_str()));
+        ASSERT_EQ(back.profnum, 2);
+        EXPECT_EQ(back.prof[0].aa, 'A');
+        EXPECT_EQ(back.prof[1].aa, 'W');
+        for (int j = 0; j < 20; j++) {
+            EXPECT_NEAR(back.prof[0].val[j], blosumn[j][0], 1e-6) << j;
+            EXPECT_NEAR(back.prof[1].val[j], 0.5 * blosumn[j][18] + 0.25 * blosumn[j][4], 1e-6) << j;
+        }
+        for (int j = 20; j < 26; j++) EXPECT_FLOAT_EQ(back.prof[0].val[j], 0.0f) << j;
+    };
 
-    testing::internal::CaptureStdout();
-    ps.freq2prof(none.c_str(), out.c_str());
-    testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(exists(out));
-
-    ps.freq2prof(in.c_str(), out.c_str());
-    ParseSeq back;
-    ASSERT_TRUE(back.loadfreq(out.c_str()));
-    for (int j = 0; j < 20; j++) EXPECT_NEAR(back.prof[0].val[j], blosumn[j][0], 1e-6) << j;
-    EXPECT_FLOAT_EQ(back.prof[0].val[22], 0.0f);
+    struct tcase {
+        const char* name;
+        std::string input;
+        std::string message;
+    } cases[] = {{"present", in, ""}, {"missing", none, "not find freq file " + none + "\n"}};
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParseSeq held;
+        ASSERT_TRUE(held.loadfreq(in.c_str()));
+        std::string out = d.file(std::string(c.name) + ".out");
+        testing::internal::CaptureStdout();
+        held.freq2prof(c.input.c_str(), out.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+        expectsmoothed(out);
+    }
 }

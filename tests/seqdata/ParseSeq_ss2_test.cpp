@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,25 +123,62 @@ TEST(Ss2, CountedReadersWantTheirRows)
     EXPECT_EQ(ps.numsspred, 8);
 }
 
-// Rows that end before their probabilities are no rows, for the counted
-// reader too; a missing file is one message.
-TEST(Ss2, ShortRowsAreSkippedAndMissingFilesReported)
+// A row that does not parse with rows after it would move every later
+// residue up by one: each reader stops there with one line naming the file
+// and the line, returns 0 and keeps its members. Rows before it still serve a
+// counted reader that needs no more, and a short row at the end of the file
+// ends the rows. A missing file is one message.
+TEST(Ss2, ABrokenRowStopsTheReaderInsteadOfShiftingTheRest)
 {
+    const std::string good = ss2text("CHHE");
     const std::string path =
-        seqtest::scratch("short.ss2", "#\n\n   1 M C\n   2 K H   0.1 0.8 0.1\n   3\n");
+        seqtest::scratch("broken.ss2", good.substr(0, good.rfind("   4")) + "   4 M C\n" +
+                                           good.substr(good.rfind("   4")) + "   6\n");
+    const std::string msg = "ss2 file " + path + ": line 6 is not a row, the residues after it would shift\n";
     ParseSeq ps;
-    ASSERT_EQ(ps.loadss22(path.c_str()), 1);
-    EXPECT_EQ(seqtest::letters(ps), "K/H");
-    ssef out[2];
-    EXPECT_EQ(ps.loadss22(path.c_str(), out, 1), 1);
-    EXPECT_FLOAT_EQ(out[0].ph, 0.8f);
+    ps.seqnum = 5;
+    ASSERT_EQ(ps.loadss2(seqtest::fixture("pred.ss2").c_str()), 1);
+    ASSERT_EQ(ps.genesse(10, seqtest::fixture("pred.ss2").c_str()), 1);
+    const std::string before = seqtest::letters(ps);
+    const int sse = ps.numsse;
+    ssef out[5] = {};
+    struct tcase {
+        const char* name;
+        int result;
+        std::function<int()> call;
+    } cases[] = {
+        {"loadss2", 0, [&] { return ps.loadss2(path.c_str()); }},
+        {"loadss22", 0, [&] { return ps.loadss22(path.c_str()); }},
+        {"loadss2 counted", 0, [&] { return ps.loadss2(5, path.c_str()); }},
+        {"loadss22 counted", 0, [&] { return ps.loadss22(path.c_str(), out, 5); }},
+        {"loadss22 reaching the broken row", 0, [&] { return ps.loadss22(path.c_str(), out, 4); }},
+        {"genesse", 0, [&] { return ps.genesse(5, path.c_str()); }},
+        {"genesse2", 0, [&] { return ps.genesse2(5, path.c_str()); }},
+        {"loadss22 before the broken row", 1, [&] { return ps.loadss22(path.c_str(), out, 3); }},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.call(), c.result);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.result ? "" : msg);
+        EXPECT_EQ(seqtest::letters(ps), before);
+        EXPECT_EQ(ps.numcoilwt, 10);
+        EXPECT_EQ(ps.numsse, sse);
+    }
+    EXPECT_EQ(out[2].ss, 'H');
+    EXPECT_FLOAT_EQ(out[2].ph, 0.8f);
+
+    // The same rows without the broken one: the short row at the end is no
+    // row, the others are read in order.
+    const std::string tail = seqtest::scratch("tail.ss2", good + "   5\n");
+    ASSERT_EQ(ps.loadss22(tail.c_str()), 1);
+    EXPECT_EQ(seqtest::letters(ps), "AAAA/CHHE");
     testing::internal::CaptureStdout();
-    EXPECT_EQ(ps.loadss22(path.c_str(), out, 2), 0);
+    EXPECT_EQ(ps.loadss22(tail.c_str(), out, 5), 0);
     EXPECT_EQ(ps.loadss22("/nonexistent/m.ss2"), 0);
     std::string text = testing::internal::GetCapturedStdout();
-    EXPECT_NE(text.find("holds 1 rows, 2 expected"), std::string::npos) << text;
-    EXPECT_NE(text.find("Error when load ss2 file /nonexistent/m.ss2\n"), std::string::npos) << text;
-    EXPECT_EQ(seqtest::letters(ps), "K/H");
+    EXPECT_EQ(text, "ss2 file " + tail + " holds 4 rows, 5 expected\nError when load ss2 file /nonexistent/m.ss2\n");
+    EXPECT_EQ(seqtest::letters(ps), "AAAA/CHHE");
 }
 
 TEST(Ss2, SegmentRules)
