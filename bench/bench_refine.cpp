@@ -73,7 +73,7 @@ preparedrun* prepare(int which, int shape = perturbed)
     run->qd.getinitcontact(run->ref.atoms, run->ref.bb, run->ref.numbb, run->pdb.bb,
                            run->pdb.numbb, run->L);
     seedrun(5, SubFunction::seeds);
-    SubFunction::loadtables(REFINE_KBDIR, run->ps, run->qd, run->mc);
+    SubFunction::loadtables(REFINE_KBDIR, false, run->ps, run->qd, run->mc);
     run->model.resize(run->L);
     point3f* mp = run->model.data();
     mp[0].tor[0] = -360;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "chain/ParseSeq.h"
+#include "core/failnote.h"
 #include "core/fileio.h"
 
 namespace {
@@ -20,12 +21,12 @@ public:
         if (!ok_) return false;
         line_++;
         if (!readline(fp_, buf_, (int)sizeof buf_)) {
-            std::printf("short file %s\n", path_);
+            failnote("short file %s\n", path_);
             ok_ = false;
             return false;
         }
         if (std::sscanf(buf_, "%lf", &v) != 1) {
-            std::printf("malformed line %d in %s\n", line_, path_);
+            failnote("malformed line %d in %s\n", line_, path_);
             ok_ = false;
             return false;
         }
@@ -67,7 +68,7 @@ bool loadlogtables(double** tables[], int count, const char* path, const char* m
 {
     fileptr fp = openfile(path, "rt");
     if (!fp) {
-        std::printf(missing, path);
+        failnote(missing, path);
         return false;
     }
     ready = false;
@@ -93,7 +94,7 @@ bool loadpolacells(double* (&tab)[20][120], int cells, int ref, const char* path
 {
     fileptr fp = openfile(path, "rt");
     if (!fp) {
-        std::printf("Unable to open polaritydata %s\n", path);
+        failnote("Unable to open polaritydata %s\n", path);
         return false;
     }
     loaded = 0;
@@ -133,7 +134,7 @@ bool ParseSeq::loadphipsiprob(const char* path)
 {
     fileptr fp = openfile(path, "rt");
     if (!fp) {
-        std::printf("Unable to open phipsidisprob %s\n", path);
+        failnote("Unable to open phipsidisprob %s\n", path);
         return false;
     }
     for (auto& g : phipsiprob)
@@ -176,7 +177,7 @@ bool ParseSeq::loadsolve(const char* path)
 {
     fileptr fp = openfile(path, "rt");
     if (!fp) {
-        std::printf("Unable to open solvedata %s\n", path);
+        failnote("Unable to open solvedata %s\n", path);
         return false;
     }
     for (auto& t : solvetab) allocrow(t, 101);

@@ -16,6 +16,7 @@
 
 #include "chain/ParseSeq.h"
 #include "core/BasicFunc.h"
+#include "core/failnote.h"
 #include "core/fileio.h"
 
 namespace {
@@ -84,7 +85,7 @@ bool ParseSeq::loadca2ncbins2(const char* path)
     if (ca2ncready) return true;
     fileptr fp = openfile(path, "rb");
     if (!fp) {
-        std::printf("no ca2nc file %s\n", path);
+        failnote("no ca2nc file %s\n", path);
         return false;
     }
     std::printf("loading ca2nc bins\n");
@@ -97,7 +98,7 @@ bool ParseSeq::loadca2ncbins2(const char* path)
         if (!ok) break;
     }
     if (ok && std::fgetc(fp.get()) != EOF) {
-        std::printf("ca2nc file %s is longer than its tables\n", path);
+        failnote("ca2nc file %s is longer than its tables\n", path);
         ok = false;
     }
     if (!ok) {
@@ -112,7 +113,7 @@ bool ParseSeq::loadca2ncbins(const char* path)
 {
     fileptr fp = openfile(path, "rt");
     if (!fp) {
-        std::printf("no ca2nc file %s\n", path);
+        failnote("no ca2nc file %s\n", path);
         return false;
     }
     std::printf("loading ca2nc bins\n");
@@ -126,7 +127,7 @@ bool ParseSeq::loadca2ncbins(const char* path)
             for (int c = 0; c < ca2nctor && ok; c++) {
                 line++;
                 if (!readline(fp.get(), buf, (int)sizeof buf)) {
-                    std::printf("short file %s\n", path);
+                    failnote("short file %s\n", path);
                     ok = false;
                     break;
                 }
@@ -136,7 +137,7 @@ bool ParseSeq::loadca2ncbins(const char* path)
                                       &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
                                       &v[9], &v[10], &v[11], &v[12]);
                 if (got != 3 + ca2ncslots) {
-                    std::printf("malformed line %d in %s\n", line, path);
+                    failnote("malformed line %d in %s\n", line, path);
                     ok = false;
                     break;
                 }

@@ -11,6 +11,7 @@
 
 #include "chain/ParseSeq.h"
 #include "core/CommonPara.h"
+#include "core/failnote.h"
 #include "core/fileio.h"
 
 namespace {
@@ -64,13 +65,13 @@ bool readblocks(FILE* fp, const char* path, int bins, int fields, int width, F s
         for (int i = 0; i <= 159; i++) {
             lineno++;
             if (!readline(fp, line)) {
-                std::printf("short file %s\n", path);
+                failnote("short file %s\n", path);
                 return false;
             }
             if (i == 0 || i == 159) continue;
             for (int j = 1; j <= fields; j++) {
                 if (!store(b, i, j, fieldtrim(line, (j - 1) * width, width))) {
-                    std::printf("malformed line %d in %s\n", lineno, path);
+                    failnote("malformed line %d in %s\n", lineno, path);
                     return false;
                 }
             }
@@ -124,7 +125,7 @@ static bool loadpaircounts(ParseSeq& ps, const char* path, bool perpair)
 {
     fileptr fp = openfile(path, "rt");
     if (!fp) {
-        std::printf("Unable to open dfire data %s\n", path);
+        failnote("Unable to open dfire data %s\n", path);
         return false;
     }
     ps.dfireready = false;

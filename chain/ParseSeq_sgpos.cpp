@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "chain/ParseSeq.h"
+#include "core/failnote.h"
 #include "core/fileio.h"
 
 namespace {
@@ -105,12 +106,12 @@ bool ParseSeq::loadsgpos(const char* path)
 bool ParseSeq::loadsgpos2(const char* path, int n)
 {
     if (n < 1 || n > 180) {
-        std::printf("sgpos2 grid %d outside 1..180\n", n);
+        failnote("sgpos2 grid %d outside 1..180\n", n);
         return false;
     }
     fileptr fp = openfile(path, "r");
     if (!fp) {
-        std::printf("no sgpos2 file %s\n", path);
+        failnote("no sgpos2 file %s\n", path);
         return false;
     }
     if (!sgpos2) sgpos2 = newcube<double>(6, 20, 180, 180);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/failnote.h"
+
 fileptr openfile(const std::string& path, const char* mode)
 {
     return fileptr(std::fopen(path.c_str(), mode));
@@ -43,7 +45,7 @@ bool readexact(FILE* fp, void* dst, size_t bytes, const char* path)
 {
     if (bytes == 0) return true;
     if (std::fread(dst, 1, bytes, fp) != bytes) {
-        std::printf("short file %s\n", path);
+        failnote("short file %s\n", path);
         return false;
     }
     return true;

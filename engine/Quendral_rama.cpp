@@ -4,6 +4,7 @@
 // residue i+1, both in degrees [0, 360); the cell of an angle is the angle
 // truncated toward zero and clamped to 0..359.
 
+#include "core/failnote.h"
 #include "engine/Quendral.h"
 
 #include <cmath>
@@ -42,7 +43,7 @@ bool Quendral::loadramadukebn(const char* path)
 {
     fileptr fp = openfile(path, "rb");
     if (!fp) {
-        std::printf("no rama binary file %s\n", path);
+        failnote("no rama binary file %s\n", path);
         return false;
     }
     for (int c = 0; c < NUMRAMACLASS; c++)

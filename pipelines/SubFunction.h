@@ -53,9 +53,10 @@ public:
     // bin_dir into the chain object, the engine and the writer and lends the
     // tables to the engine. A missing or unsound table the energy or the moves
     // read stops the loading: one line on standard error names the file and
-    // the result is false. The CA-trace tables may be missing (the rebuild of
-    // a CA trace checks for them).
-    static bool loadtables(const char* bin_dir, ParseSeq& ps, Quendral& qd, MCSimulation& mc);
+    // the result is false. The CA-trace tables may be missing or unsound
+    // unless needca2nc is set (a CA trace is to be rebuilt).
+    static bool loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, Quendral& qd,
+                           MCSimulation& mc);
 
     // Fills the first pdb.numbb records of model from the extracted residues of
     // pdb (type-3 extraction) and the sequence in ps: number 1..n, CA (and N and

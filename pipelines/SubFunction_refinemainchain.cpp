@@ -13,6 +13,7 @@
 #include "chain/ParseSeq.h"
 #include "chain/chainrecords.h"
 #include "core/BasicFunc.h"
+#include "core/failnote.h"
 #include "core/fileio.h"
 #include "core/warnlimit.h"
 #include "engine/Quendral.h"
@@ -78,13 +79,12 @@ void lendtables(Quendral& qd, ParseSeq& ps, MCSimulation& mc)
 
 }  // namespace
 
-bool SubFunction::loadtables(const char* bin_dir, ParseSeq& ps, Quendral& qd, MCSimulation& mc)
+bool SubFunction::loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, Quendral& qd,
+                             MCSimulation& mc)
 {
     std::printf("loading library files\n");
-    // The CA-trace tables serve only the rebuild of a CA trace, which checks
-    // that they are loaded and sound; every other table is read by the energy
-    // or the moves, so a run never goes on without one of them.
-    ps.loadca2ncbins2(joinpath(bin_dir, "bnnewallbinsra").c_str());
+    clearfailnote();
+    const std::string ca2nc = joinpath(bin_dir, "bnnewallbinsra");
     const std::string sgpos = joinpath(bin_dir, "newsgdistriaanew72.txt");
     const std::string rama = joinpath(bin_dir, "bnramaprob");
     const std::string phipsiss = joinpath(bin_dir, "phipsilogss.txt");
@@ -94,13 +94,17 @@ bool SubFunction::loadtables(const char* bin_dir, ParseSeq& ps, Quendral& qd, MC
     const std::string phipsiprob = joinpath(bin_dir, "phipsiaass.txt");
     // The first table that is missing or unsound stops the loading.
     auto table = [](const std::string& path, bool loaded, const std::function<bool()>& sound) {
-        const char* why = !loaded   ? "cannot be loaded"
-                          : !sound() ? "is short or holds values out of range"
-                                     : nullptr;
-        if (why)
-            std::fprintf(stderr, "knowledge-base file %s %s; nothing run\n", path.c_str(), why);
-        return why == nullptr;
+        return tableverdict(path, loaded, sound, "nothing run");
     };
+    // The CA-trace tables serve only the rebuild of a CA trace; every other
+    // table is read by the energy or the moves, so a run never goes on
+    // without one of them.
+    const bool ca2ncloaded = ps.loadca2ncbins2(ca2nc.c_str());
+    if (needca2nc) {
+        if (!table(ca2nc, ca2ncloaded, [&] { return checkca2nctables(ps); })) return false;
+    } else {
+        clearfailnote();
+    }
     if (!table(sgpos, ps.loadsgpos2(sgpos.c_str(), 72), [&] { return checksgposfile(sgpos); }) ||
         !table(rama, qd.loadramadukebn(rama.c_str()), [&] { return checkramatables(qd, rama); }) ||
         !table(phipsiss, ps.loadphipsidisss(phipsiss.c_str()), [&] { return checkphipsiss(ps); }) ||
@@ -225,7 +229,7 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
 
     seedrun(ran_num, seeds);
 
-    if (!loadtables(bin_dir, *ps, *qd, *mc)) return false;
+    if (!loadtables(bin_dir, !fullbackbone, *ps, *qd, *mc)) return false;
 
     std::vector<int> resnum(L);
     for (int i = 0; i < L; i++) resnum[i] = pdb->bb[i].resno;
@@ -240,13 +244,6 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
     } else {
         reportrebuild(pdb->bb, L, inipath);
         std::printf("only backbone, add main chain now\n");
-        if (!ps->ca2ncready || !checkca2nctables(*ps)) {
-            std::fprintf(stderr,
-                         "cannot rebuild the main chain of %s: knowledge-base file %s cannot be loaded "
-                         "or holds values out of range\n",
-                         inipath.c_str(), joinpath(bin_dir, "bnnewallbinsra").c_str());
-            return false;
-        }
         fillmodel(*pdb, *ps, mp, false);
         if (!ps->ca2nc(mp, L)) {
             std::fprintf(stderr, "cannot rebuild the main chain of %s from its CA trace\n",

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chain/ParseSeq.h"
+#include "core/failnote.h"
 #include "core/fileio.h"
 #include "engine/Quendral.h"
 #include "pipelines/TestingFunc.h"
@@ -41,6 +42,7 @@ bool TestingFunc::loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, 
                              Vostrim& vs, Quendral& qd)
 {
     std::printf("loading library files\n");
+    clearfailnote();
     const std::string ca2nc = joinpath(bin_dir, "bnnewallbinsra");
     const std::string rama = joinpath(bin_dir, "bnramaprob");
     const std::string solve = joinpath(bin_dir, "sgsolve.txt");
@@ -50,12 +52,7 @@ bool TestingFunc::loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, 
     const std::string rotlib = joinpath(bin_dir, "rotamerliballf");
     // The first table that is missing or unsound stops the loading.
     auto table = [](const std::string& path, bool loaded, const std::function<bool()>& sound) {
-        const char* why = !loaded   ? "cannot be loaded"
-                          : !sound() ? "is short or holds values out of range"
-                                     : nullptr;
-        if (why)
-            std::fprintf(stderr, "knowledge-base file %s %s; nothing scored\n", path.c_str(), why);
-        return why == nullptr;
+        return tableverdict(path, loaded, sound, "nothing scored");
     };
     // The CA-trace tables rebuild a CA trace and serve the refinement's move
     // that re-places a peptide bond from the CA trace. Without a CA trace to
@@ -63,9 +60,11 @@ bool TestingFunc::loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, 
     // is there is read, so it must be sound.
     struct stat st;
     const bool ca2ncloaded = ps.loadca2ncbins2(ca2nc.c_str());
-    if ((needca2nc || stat(ca2nc.c_str(), &st) == 0) &&
-        !table(ca2nc, ca2ncloaded, [&] { return checkca2nctables(ps); }))
-        return false;
+    if (needca2nc || stat(ca2nc.c_str(), &st) == 0) {
+        if (!table(ca2nc, ca2ncloaded, [&] { return checkca2nctables(ps); })) return false;
+    } else {
+        clearfailnote();
+    }
     if (!table(rama, qd.loadramadukebn(rama.c_str()), [&] { return checkramatables(qd, rama); }) ||
         !table(solve, ps.loadsolve(solve.c_str()), [&] { return checksolve(ps); }))
         return false;

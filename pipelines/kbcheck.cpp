@@ -8,6 +8,7 @@
 
 #include "chain/ParseSeq.h"
 #include "core/CommonPara.h"
+#include "core/failnote.h"
 #include "core/fileio.h"
 #include "engine/Quendral.h"
 #include "sidechain/Vostrim.h"
@@ -111,6 +112,27 @@ bool chienergies(const float* const* rows)
 }
 
 }  // namespace
+
+bool tableverdict(const std::string& path, bool loaded, const std::function<bool()>& sound,
+                  const char* consequence)
+{
+    bool ok = true;
+    if (!loaded) {
+        if (lastfailnote().empty())
+            std::fprintf(stderr, "knowledge-base file %s cannot be loaded; %s\n", path.c_str(),
+                         consequence);
+        else
+            std::fprintf(stderr, "knowledge-base file %s cannot be loaded (%s); %s\n", path.c_str(),
+                         lastfailnote().c_str(), consequence);
+        ok = false;
+    } else if (!sound()) {
+        std::fprintf(stderr, "knowledge-base file %s is short or holds values out of range; %s\n",
+                     path.c_str(), consequence);
+        ok = false;
+    }
+    clearfailnote();
+    return ok;
+}
 
 bool checksgposfile(const std::string& path)
 {

@@ -11,12 +11,21 @@
 // in the same formats passes; the reason for each bound is given in
 // kbcheck.cpp. Each check is one pass over its table.
 
+#include <functional>
 #include <string>
 
 class MCSimulation;
 class ParseSeq;
 class Quendral;
 class Vostrim;
+
+// The verdict on one table of a run: loaded is its loader's result, sound its
+// value check (run only when loaded). On a failure one line on standard error
+// names the file, why (the loader's own reason when it could not load it) and
+// what the run then does not do (consequence, "nothing run"); false. The
+// loader's reason is forgotten either way, so the next load starts afresh.
+bool tableverdict(const std::string& path, bool loaded, const std::function<bool()>& sound,
+                  const char* consequence);
 
 // newsgdistriaanew72.txt: 20 x 72 x 72 lines of six finite numbers.
 bool checksgposfile(const std::string& path);

@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "core/CommonPara.h"
+#include "core/failnote.h"
 #include "core/fileio.h"
 #include "sidechain/Vostrim.h"
 
@@ -142,7 +143,7 @@ bool Vostrim::alloclibrary(const char* path)
         size_t bytes = (rotlibcount * sizeof(ttdoflist) + large - 1) / large * large;
         void* mem = std::aligned_alloc(large, bytes);
         if (!mem) {
-            std::printf("rotamer library %s: cannot allocate %zu bytes\n", path, bytes);
+            failnote("rotamer library %s: cannot allocate %zu bytes\n", path, bytes);
             rotlibcount = 0;
             return false;
         }
@@ -180,13 +181,13 @@ bool Vostrim::loadprobdofbn(const char* path)
 {
     fileptr fp = openfile(path, "rb");
     if (!fp) {
-        std::printf("no binary probdof %s\n", path);
+        failnote("no binary probdof %s\n", path);
         return false;
     }
     int64_t size = filesize(fp.get());
     if (size != probdofbytes()) {
-        std::printf("binary probdof %s has %lld bytes, expected %lld\n", path, (long long)size,
-                    (long long)probdofbytes());
+        failnote("binary probdof %s has %lld bytes, expected %lld\n", path, (long long)size,
+                 (long long)probdofbytes());
         cleardof();
         return false;
     }
@@ -207,18 +208,18 @@ bool Vostrim::loadprobdofbn(const char* path)
 bool Vostrim::loadalldata(const char* path, int N)
 {
     if (N < 1 || N > numlibbin) {
-        std::printf("rotamer library %s: %d bins outside 1..%d\n", path, N, numlibbin);
+        failnote("rotamer library %s: %d bins outside 1..%d\n", path, N, numlibbin);
         return false;
     }
     fileptr fp = openfile(path, "rb");
     if (!fp) {
-        std::printf("no rotamer library %s\n", path);
+        failnote("no rotamer library %s\n", path);
         return false;
     }
     int64_t size = filesize(fp.get());
     if (size != librarybytes(N)) {
-        std::printf("rotamer library %s has %lld bytes, expected %lld\n", path, (long long)size,
-                    (long long)librarybytes(N));
+        failnote("rotamer library %s has %lld bytes, expected %lld\n", path, (long long)size,
+                 (long long)librarybytes(N));
         clearlibrary();
         return false;
     }

@@ -1,6 +1,7 @@
 // MCSimulation: construction and the phi/psi distribution (loadtordis,
 // lineartordis).
 
+#include "core/failnote.h"
 #include "structure/MCSimulation.h"
 
 #include <cstdio>
@@ -39,7 +40,7 @@ int MCSimulation::loadtordis(const char* path)
     if (path == nullptr) return 0;
     fileptr fp = openfile(path, "r");
     if (!fp) {
-        std::printf("no torsion distribution file %s\n", path);
+        failnote("no torsion distribution file %s\n", path);
         return 0;
     }
 
@@ -53,16 +54,16 @@ int MCSimulation::loadtordis(const char* path)
         for (int j = 0; j < tordisrows; ++j) {
             const int line = i * tordisrows + j;
             if (!readline(fp.get(), buf, sizeof(buf))) {
-                std::printf("torsion distribution file %s is short: %d of %d lines\n", path,
-                            line, tordiscells);
+                failnote("torsion distribution file %s is short: %d of %d lines\n", path,
+                         line, tordiscells);
                 return 0;
             }
             // The first number of the line, read in single precision.
             char* end = nullptr;
             float value = std::strtof(buf, &end);
             if (end == buf) {
-                std::printf("no number on line %d of torsion distribution file %s\n",
-                            line + 1, path);
+                failnote("no number on line %d of torsion distribution file %s\n",
+                         line + 1, path);
                 return 0;
             }
             raw[line] = value;

@@ -211,6 +211,15 @@ TEST_F(BadInput, EachCaseStopsWithOneLineOrWarnsAndNoInputChanges)
              bin = kbwith(d, "bnramaprob", std::string(static_cast<size_t>(st.st_size), 'x'));
          },
          2, "bnramaprob"},
+        {"Ramachandran table cut short",
+         [&](const std::string& d, std::string& ini, std::string& ref, std::string& bin) {
+             pair(d);
+             ini = "start.pdb";
+             ref = "native.pdb";
+             std::string bytes = readfile(kbdir() + "/bnramaprob");
+             bin = kbwith(d, "bnramaprob", bytes.substr(0, 4096));
+         },
+         2, "bnramaprob cannot be loaded (short file "},
         {"side-chain position table cut short",
          [&](const std::string& d, std::string& ini, std::string& ref, std::string& bin) {
              pair(d);

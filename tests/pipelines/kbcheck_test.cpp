@@ -220,4 +220,41 @@ TEST_F(DamagedTables, EachDamagedTableStopsTheRunNamingItBeforeAnythingIsWritten
     EXPECT_EQ(lastnumbers(copy.out), lastnumbers(generated.out));
 }
 
+// A table the loader cannot take: the loader's reason is on the run's one
+// line on standard error, not only on standard output.
+TEST_F(DamagedTables, ShortTableGivesTheLoadersReasonOnItsOneLine)
+{
+    struct cut {
+        const char* file;
+        long long keep;      // bytes kept
+        const char* reason;  // the loader's words
+    } cases[] = {
+        {"bnprobdof", 4096, "has 4096 bytes, expected"},
+        {"bnramaprob", 4096, "short file"},
+        {"sgsolve.txt", 1000, "short file"},
+    };
+    for (const cut& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = bin + "/" + c.file;
+        const std::string whole = readfile(path);
+        ASSERT_GT(static_cast<long long>(whole.size()), c.keep);
+        ASSERT_EQ(truncate(path.c_str(), c.keep), 0);
+
+        std::string d = maketempdir();
+        copyfile(pipelinedata("2drp1_native.pdb"), d + "/start.pdb");
+        copyfile(pipelinedata("2drp1_native.pdb"), d + "/native.pdb");
+        runoutput r = runquendral(d, bin);
+        EXPECT_FALSE(r.done);
+        ASSERT_EQ(splitlines(r.err).size(), 1u) << r.err;
+        EXPECT_NE(r.err.find(path + " cannot be loaded ("), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        cleardir(d);
+
+        std::FILE* fp = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        ASSERT_EQ(std::fwrite(whole.data(), 1, whole.size(), fp), whole.size());
+        ASSERT_EQ(std::fclose(fp), 0);
+    }
+}
+
 }  // namespace
