@@ -184,6 +184,35 @@ TEST_F(BadInput, EachCaseStopsWithOneLineOrWarnsAndNoInputChanges)
              ref = "native.pdb";
          },
          2, "coordinates are not finite"},
+        {"coordinate in the reference that no PDB field holds",
+         [&](const std::string& d, std::string& ini, std::string& ref, std::string&) {
+             pair(d);
+             writefile(d + "/native.pdb", setx(native, " CA  THR J 104", "  1.0e30"));
+             ini = "start.pdb";
+             ref = "native.pdb";
+         },
+         2, "coordinate 1e+30 lies outside -999.999 .. 9999.999"},
+        {"every residue numbered 1",
+         [&](const std::string& d, std::string& ini, std::string& ref, std::string&) {
+             pair(d);
+             std::string text;
+             for (std::string line : splitlines(start)) {
+                 if (line.compare(0, 4, "ATOM") == 0) line.replace(22, 4, "   1");
+                 text += line + "\n";
+             }
+             writefile(d + "/start.pdb", text);
+             ini = "start.pdb";
+             ref = "native.pdb";
+         },
+         2, "start.pdb: residue 1 holds the atom"},
+        {"starting model is a link to /dev/zero",
+         [&](const std::string& d, std::string& ini, std::string& ref, std::string&) {
+             pair(d);
+             ASSERT_EQ(symlink("/dev/zero", (d + "/zero.pdb").c_str()), 0);
+             ini = "zero.pdb";
+             ref = "native.pdb";
+         },
+         2, "zero.pdb is not a regular file"},
         {"every atom at the origin",
          [&](const std::string& d, std::string& ini, std::string& ref, std::string&) {
              pair(d);
