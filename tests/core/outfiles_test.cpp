@@ -137,6 +137,44 @@ TEST_F(OutFiles, FinalNameHoldsTheOldFileUntilCommit)
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST_F(OutFiles, PrivateNamesOfTwoRunsNeverMeetAndTakeTheFinalNameOnPublish)
+{
+    // Two runs writing the same fixed name: each writes and reads its own
+    // private file, the fixed name keeps what was there until one publishes.
+    write("ncaco.pdb", "earlier run\n");
+    privatename a, b;
+    ASSERT_TRUE(a.claim(dir + "/ncaco.pdb"));
+    ASSERT_TRUE(b.claim(dir + "/ncaco.pdb"));
+    ASSERT_NE(a.path(), b.path());
+    for (const std::string& p : {a.path(), b.path()}) {
+        EXPECT_EQ(p.compare(0, dir.size() + 1, dir + "/"), 0) << p;
+        EXPECT_EQ(p.find('/', dir.size() + 1), std::string::npos) << p;
+    }
+    std::ofstream(a.path()) << "run a\n";
+    std::ofstream(b.path()) << "run b\n";
+    EXPECT_EQ(read("ncaco.pdb"), "earlier run\n");
+    EXPECT_EQ(names().size(), 3u);
+
+    EXPECT_TRUE(b.publish());
+    EXPECT_EQ(read("ncaco.pdb"), "run b\n");
+    EXPECT_TRUE(b.path().empty());
+    {
+        // A run that stops unpublished leaves nothing of its own behind.
+        privatename c;
+        ASSERT_TRUE(c.claim(dir + "/ncaco.pdb"));
+        EXPECT_EQ(names().size(), 3u);
+    }
+    EXPECT_EQ(names().size(), 2u);
+    EXPECT_TRUE(a.publish());
+    EXPECT_EQ(read("ncaco.pdb"), "run a\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"ncaco.pdb"});
+
+    // A private name needs a directory to be made in.
+    privatename nowhere;
+    EXPECT_FALSE(nowhere.claim(dir + "/missing/ncaco.pdb"));
+    EXPECT_FALSE(nowhere.publish());
+}
+
 TEST_F(OutFiles, DevicesAreWrittenInPlaceAndMissingDirectoriesRefused)
 {
     replacefile null;
