@@ -92,23 +92,6 @@ runoutput runquendral(const std::string& dir, const std::string& bin)
     return r;
 }
 
-// The numbers of the last line of out; empty when one is not finite.
-std::vector<double> lastnumbers(const std::string& out)
-{
-    std::vector<std::string> lines = splitlines(out);
-    std::vector<double> v;
-    if (lines.empty()) return v;
-    std::istringstream in(lines.back());
-    std::string field;
-    while (in >> field) {
-        char* end = nullptr;
-        double x = std::strtod(field.c_str(), &end);
-        if (*end != '\0' || !std::isfinite(x)) return {};
-        v.push_back(x);
-    }
-    return v;
-}
-
 // A knowledge base in a temporary directory: the generated files linked,
 // the full-atom run's tables copied once for the suite, damaged in place
 // and restored from the generated files.
@@ -216,8 +199,8 @@ TEST_F(DamagedTables, EachDamagedTableStopsTheRunNamingItBeforeAnythingIsWritten
     runoutput generated = score(kbdir());
     ASSERT_TRUE(copy.done) << copy.err;
     ASSERT_TRUE(generated.done) << generated.err;
-    EXPECT_EQ(lastnumbers(copy.out).size(), 21u) << copy.out;
-    EXPECT_EQ(lastnumbers(copy.out), lastnumbers(generated.out));
+    EXPECT_EQ(energyfields(lastline(copy.out)).size(), 21u) << copy.out;
+    EXPECT_EQ(energyfields(lastline(copy.out)), energyfields(lastline(generated.out)));
 }
 
 // A table the loader cannot take: the loader's reason is on the run's one

@@ -296,3 +296,23 @@ std::string reformatsnapshot(const std::string& line)
                   cycle, eff, fail, secs, ene, mov);
     return buf;
 }
+
+std::string lastline(const std::string& text)
+{
+    std::vector<std::string> lines = splitlines(text);
+    return lines.empty() ? std::string() : lines.back();
+}
+
+std::vector<double> energyfields(const std::string& line)
+{
+    std::vector<double> v;
+    std::istringstream in(line);
+    std::string field;
+    while (in >> field) {
+        char* end = nullptr;
+        double x = std::strtod(field.c_str(), &end);
+        if (*end != '\0' || !std::isfinite(x)) return {};
+        v.push_back(x);
+    }
+    return v;
+}

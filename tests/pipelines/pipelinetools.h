@@ -41,6 +41,13 @@ void copyfile(const std::string& src, const std::string& dst);
 // Lines of text split at '\n' (no empty last entry).
 std::vector<std::string> splitlines(const std::string& text);
 
+// The last line of text (empty when there is none): a completed quendral run
+// ends its standard output with its energy line.
+std::string lastline(const std::string& text);
+
+// The numbers of an energy line; empty when a field is not a finite number.
+std::vector<double> energyfields(const std::string& line);
+
 // CA coordinates of the first chain of the first model (x, y, z per residue),
 // through the system's own reader. Empty when the file cannot be read.
 std::vector<double> readcatrace(const std::string& path);

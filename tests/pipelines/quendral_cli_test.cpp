@@ -49,28 +49,6 @@ std::string keepatoms(const std::string& text, const std::vector<std::string>& n
     return out;
 }
 
-// The numbers of an energy line; empty when a field is not a finite number.
-std::vector<double> energyfields(const std::string& line)
-{
-    std::vector<double> v;
-    std::istringstream in(line);
-    std::string field;
-    while (in >> field) {
-        char* end = nullptr;
-        double x = std::strtod(field.c_str(), &end);
-        if (*end != '\0' || !std::isfinite(x)) return {};
-        v.push_back(x);
-    }
-    return v;
-}
-
-// The last line of standard output, which a completed run ends with.
-std::string lastline(const std::string& out)
-{
-    std::vector<std::string> lines = splitlines(out);
-    return lines.empty() ? std::string() : lines.back();
-}
-
 class QuendralCommandLine : public testing::Test {
 protected:
     void SetUp() override
