@@ -38,8 +38,8 @@ public:
     // (so that a run can be stopped by cycles whatever the machine's speed).
     // Returns true when the run completed and wrote its final model. Returns
     // false after one line on standard error, and before anything is written
-    // or run, when the starting model cannot be read or is refused (not finite
-    // coordinates, no residue, collapsed, too long), is a CA trace that cannot
+    // or run, when the starting model cannot be read or is refused (see
+    // readrunmodel; also too long), is a CA trace that cannot
     // be rebuilt, when an output would replace an input or cannot be written,
     // when the reference is refused, or when a knowledge-base table the run
     // reads is missing or unsound. Also false when a model file cannot be

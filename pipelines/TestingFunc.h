@@ -42,8 +42,10 @@ public:
     // by cycles). Returns true when the model was completed, scored and its
     // energy line printed, or refined and its final model written. Returns
     // false after one line on standard error, before anything is scored,
-    // when the starting model cannot be read or is refused (not finite
-    // coordinates, no residue with a CA, collapsed), when an input names a
+    // when the starting model cannot be read or is refused (see
+    // readrunmodel: no regular file, coordinates not finite or out of the
+    // PDB range, no residue with a CA, an atom name twice in a residue,
+    // collapsed), when an input names a
     // file the run writes or an output cannot be written, when the reference
     // is refused, when a knowledge-base table the run reads is missing or
     // unsound, when a rebuild step fails or its file does not read back as

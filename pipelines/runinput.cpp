@@ -219,7 +219,7 @@ bool readreference(ParsePDB& ref, const std::string& refpath, const std::string&
     return true;
 }
 
-bool reportrebuild(const boneinfo* res, int n, const std::string& path)
+void reportrebuild(const boneinfo* res, int n, const std::string& path)
 {
     for (int i = 0; i < n; i++) {
         const bool non = res[i].indbb[0] < 0, noc = res[i].indbb[2] < 0;
@@ -227,7 +227,6 @@ bool reportrebuild(const boneinfo* res, int n, const std::string& path)
         std::fprintf(stderr,
                      "residue %d of %s lacks its %s: the main chain is rebuilt from the CA trace\n",
                      res[i].resno, path.c_str(), non && noc ? "N and C" : non ? "N" : "C");
-        return true;
+        return;
     }
-    return false;
 }

@@ -50,7 +50,7 @@ bool readreference(ParsePDB& ref, const std::string& refpath, const std::string&
 // its place, a directory that cannot be written into).
 bool checkoutputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
 
-// When a residue of res (n residues of the model at path) lacks its N or C,
-// prints one line on standard error naming the first such residue (the main
-// chain is then rebuilt from the CA trace) and returns true.
-bool reportrebuild(const boneinfo* res, int n, const std::string& path);
+// Called when the main chain of the model at path (n residues res) is to be
+// rebuilt from its CA trace: one line on standard error names the first
+// residue that lacks its N or C.
+void reportrebuild(const boneinfo* res, int n, const std::string& path);
