@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,47 +21,83 @@
 #include "structure/ParsePDB.h"
 #include "structure/structrecords.h"
 
-std::vector<runresult> runprograms(const std::vector<std::vector<std::string>>& argvs,
-                                   const std::string& scratchdir)
+startedprogram startprogram(const std::vector<std::string>& argv, const std::string& scratchdir,
+                            stdoutto out)
 {
-    std::vector<runresult> res(argvs.size());
-    std::vector<pid_t> pids(argvs.size(), -1);
-    auto outpath = [&](size_t k) { return scratchdir + "/.stdout" + std::to_string(k); };
-    auto errpath = [&](size_t k) { return scratchdir + "/.stderr" + std::to_string(k); };
+    static int serial = 0;
+    startedprogram p;
+    const std::string tag = std::to_string(getpid()) + "." + std::to_string(serial++);
+    p.outpath = scratchdir + "/.stdout" + tag;
+    p.errpath = scratchdir + "/.stderr" + tag;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     std::fflush(stdout);
-    for (size_t k = 0; k < argvs.size(); k++) {
-        std::vector<char*> args;
-        for (const std::string& a : argvs[k]) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        const std::string out = outpath(k), err = errpath(k);
-        pids[k] = fork();
-        if (pids[k] == 0) {
-            int in = open("/dev/null", O_RDONLY);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (in < 0 || o < 0 || e < 0) _exit(127);
-            dup2(in, 0);
+    p.pid = fork();
+    if (p.pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int e = open(p.errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int o = out == stdoutto::capture ? open(p.outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+              : out == stdoutto::full    ? open("/dev/full", O_WRONLY)
+                                         : -2;
+        if (in < 0 || e < 0 || o == -1) _exit(127);
+        dup2(in, 0);
+        dup2(e, 2);
+        if (o >= 0)
             dup2(o, 1);
-            dup2(e, 2);
-            execv(args[0], args.data());
-            _exit(127);
+        else
+            close(1);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return p;
+}
+
+runresult endprogram(const startedprogram& p, int timeout)
+{
+    runresult res;
+    int wstatus = 0;
+    pid_t got = -1;
+    if (p.pid > 0) {
+        if (timeout > 0) {
+            // Polled every 10 ms until the program ends or its time is up.
+            for (int tick = 0; tick < timeout * 100; tick++) {
+                got = waitpid(p.pid, &wstatus, WNOHANG);
+                if (got != 0) break;
+                usleep(10000);
+            }
+            if (got == 0) {
+                kill(p.pid, SIGKILL);
+                res.timedout = true;
+                got = waitpid(p.pid, &wstatus, 0);
+            }
+        } else {
+            got = waitpid(p.pid, &wstatus, 0);
         }
     }
-    for (size_t k = 0; k < argvs.size(); k++) {
-        int wstatus = 0;
-        if (pids[k] > 0 && waitpid(pids[k], &wstatus, 0) == pids[k] && WIFEXITED(wstatus))
-            res[k].status = WEXITSTATUS(wstatus);
-        res[k].out = readfile(outpath(k));
-        res[k].err = readfile(errpath(k));
-        unlink(outpath(k).c_str());
-        unlink(errpath(k).c_str());
-    }
+    if (got == p.pid && WIFEXITED(wstatus)) res.status = WEXITSTATUS(wstatus);
+    if (got == p.pid && WIFSIGNALED(wstatus)) res.signal = WTERMSIG(wstatus);
+    res.out = readfile(p.outpath);
+    res.err = readfile(p.errpath);
+    unlink(p.outpath.c_str());
+    unlink(p.errpath.c_str());
     return res;
 }
 
-runresult runprogram(const std::vector<std::string>& argv, const std::string& scratchdir)
+std::vector<runresult> runprograms(const std::vector<std::vector<std::string>>& argvs,
+                                   const std::string& scratchdir)
 {
-    return runprograms({argv}, scratchdir)[0];
+    std::vector<startedprogram> started;
+    for (const std::vector<std::string>& argv : argvs) started.push_back(startprogram(argv, scratchdir));
+    std::vector<runresult> res;
+    for (const startedprogram& p : started) res.push_back(endprogram(p));
+    return res;
+}
+
+runresult runprogram(const std::vector<std::string>& argv, const std::string& scratchdir,
+                     stdoutto out, int timeout)
+{
+    return endprogram(startprogram(argv, scratchdir, out), timeout);
 }
 
 runresult runrefine(const std::string& dir, const std::string& bin, const std::string& ini,

@@ -6,15 +6,41 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 struct runresult {
     int status = -1;     // exit status, -1 when the program did not exit normally
-    std::string out;     // standard output
+    int signal = 0;      // the signal that ended the program, 0 when it exited
+    bool timedout = false;  // killed after the time given to endprogram
+    std::string out;     // standard output (when captured)
     std::string err;     // standard error
 };
 
-// Runs argv[0] with the arguments argv[1..], standard input from /dev/null,
-// standard output and error captured in files of scratchdir.
-runresult runprogram(const std::vector<std::string>& argv, const std::string& scratchdir);
+// Where a program's standard output goes.
+enum class stdoutto {
+    capture,  // a file of scratchdir, read into runresult::out
+    full,     // /dev/full: every write fails for lack of space
+    closed,   // descriptor 1 closed
+};
+
+// A program started with argv[0] and the arguments argv[1..], standard input
+// from /dev/null, standard error (and standard output when captured) in files
+// of scratchdir.
+struct startedprogram {
+    pid_t pid = -1;
+    std::string outpath, errpath;
+};
+startedprogram startprogram(const std::vector<std::string>& argv, const std::string& scratchdir,
+                            stdoutto out = stdoutto::capture);
+
+// Waits for a started program and collects its result. With timeout > 0 a
+// program still running after that many seconds is killed (a guard against
+// a hang, never a measure of speed) and its result marked timedout.
+runresult endprogram(const startedprogram& p, int timeout = 0);
+
+// startprogram and endprogram in one.
+runresult runprogram(const std::vector<std::string>& argv, const std::string& scratchdir,
+                     stdoutto out = stdoutto::capture, int timeout = 0);
 
 // The programs of argvs started together, each as runprogram runs one; the
 // results once all have ended.
