@@ -4,11 +4,15 @@
 //   vostrim data_dir bin_dir ini_name ref_name ran_num
 //
 // Exit status: 1 when the run completed (the refined model is data_dir/mc<ini_name>),
-// 2 on a usage error (wrong argument count, ran_num not a number) or a failed
-// run (one line on standard error names the problem).
+// 2 on a usage error (wrong argument count, ran_num not a number), a failed
+// run (one line on standard error names the problem) or output that could not
+// be written to standard output. SIGTERM, SIGINT and SIGHUP end a run without
+// leaving temporary files behind.
 
 #include <cstdio>
 
+#include "core/outfiles.h"
+#include "core/stdstreams.h"
 #include "pipelines/SubFunction.h"
 #include "pipelines/cmdargs.h"
 
@@ -19,6 +23,8 @@ constexpr int kFailed = 2;
 
 int main(int argc, char** argv)
 {
+    openstdstreams();
+    cleanuponsignals();
     SubFunction sf;
     // ran_num must be a number: text would run as seed 0.
     int ran_num = 0;
@@ -29,6 +35,7 @@ int main(int argc, char** argv)
     }
     // -1.0 hours: the default limit of 24 hours of processor time.
     bool done = sf.refinemainchain(argv[1], argv[2], argv[3], argv[4], ran_num, -1.0);
-    std::fflush(stdout);
+    // What the run printed must have reached standard output.
+    if (!closestdout()) return kFailed;
     return done ? kCompleted : kFailed;
 }

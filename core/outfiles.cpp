@@ -1,14 +1,110 @@
 #include "core/outfiles.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
+
+// Files created but not yet renamed into place, as a signal handler may read
+// them: a fixed table of full names (a name too long for a slot is longer
+// than any path the system opens). A run holds at most a few at once.
+constexpr int kPendingSlots = 16;
+constexpr size_t kPendingName = 4096;
+
+struct pendingslot {
+    volatile sig_atomic_t used;
+    char name[kPendingName];
+};
+pendingslot pending[kPendingSlots];
+
+const int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Holds the stop signals back for its lifetime, so that a file and its entry
+// in the table are made, renamed or removed together: a handler never sees
+// one without the other.
+class stopsignalsheld {
+public:
+    stopsignalsheld()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : kStopSignals) sigaddset(&set, sig);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~stopsignalsheld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    stopsignalsheld(const stopsignalsheld&) = delete;
+    stopsignalsheld& operator=(const stopsignalsheld&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// Table entries; called with the stop signals held.
+void addpending(const std::string& name)
+{
+    if (name.size() >= kPendingName) return;
+    for (pendingslot& slot : pending)
+        if (!slot.used) {
+            std::memcpy(slot.name, name.c_str(), name.size() + 1);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            slot.used = 1;
+            return;
+        }
+}
+
+void droppending(const std::string& name)
+{
+    for (pendingslot& slot : pending)
+        if (slot.used && name == slot.name) {
+            slot.used = 0;
+            return;
+        }
+}
+
+// Removes a pending file and its entry.
+void removepending(const std::string& name)
+{
+    stopsignalsheld held;
+    unlink(name.c_str());
+    droppending(name);
+}
+
+// Renames a pending file into place and drops its entry; false when the
+// rename fails (the pending file is removed then).
+bool publishpending(const std::string& name, const std::string& finalpath)
+{
+    stopsignalsheld held;
+    const bool ok = std::rename(name.c_str(), finalpath.c_str()) == 0;
+    if (!ok) unlink(name.c_str());
+    droppending(name);
+    return ok;
+}
+
+// Only async-signal-safe calls: unlink, sigaction, raise. The signal itself
+// stays blocked while the handler runs, so the raised copy is delivered, with
+// the default action, as the handler returns.
+extern "C" void onstopsignal(int sig)
+{
+    const int saved = errno;
+    for (pendingslot& slot : pending)
+        if (slot.used) unlink(slot.name);
+    struct sigaction dfl;
+    std::memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);
+    errno = saved;
+}
 
 // Directory part of a path ("." for a bare name, "/" for a file in the root).
 std::string dirpart(const std::string& path)
@@ -33,8 +129,10 @@ int createunique(const std::string& path, const char* tag, std::string* made)
     for (int attempt = 0; attempt < 100; attempt++) {
         std::string name = dir + "/." + base + tag + std::to_string(getpid()) + "." +
                            std::to_string(serial++);
+        stopsignalsheld held;
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) {
+            addpending(name);
             *made = name;
             return fd;
         }
@@ -108,7 +206,7 @@ FILE* replacefile::open(const std::string& path)
     FILE* fp = fdopen(fd, "w");
     if (!fp) {
         ::close(fd);
-        unlink(temp.c_str());
+        removepending(temp);
         return nullptr;
     }
     fp_.reset(fp);
@@ -122,8 +220,10 @@ bool replacefile::commit()
     bool ok = std::ferror(fp_.get()) == 0;
     if (std::fclose(fp_.release()) != 0) ok = false;
     if (temp_.empty()) return ok;  // written in place
-    if (ok && std::rename(temp_.c_str(), path_.c_str()) != 0) ok = false;
-    if (!ok) unlink(temp_.c_str());
+    if (ok)
+        ok = publishpending(temp_, path_);
+    else
+        removepending(temp_);
     temp_.clear();
     return ok;
 }
@@ -132,19 +232,19 @@ void replacefile::discard()
 {
     if (fp_) {
         fp_.reset();
-        if (!temp_.empty()) unlink(temp_.c_str());
+        if (!temp_.empty()) removepending(temp_);
     }
     temp_.clear();
 }
 
 privatename::~privatename()
 {
-    if (!temp_.empty()) unlink(temp_.c_str());
+    if (!temp_.empty()) removepending(temp_);
 }
 
 bool privatename::claim(const std::string& finalpath)
 {
-    if (!temp_.empty()) unlink(temp_.c_str());
+    if (!temp_.empty()) removepending(temp_);
     temp_.clear();
     final_ = finalpath;
     std::string made;
@@ -158,8 +258,22 @@ bool privatename::claim(const std::string& finalpath)
 bool privatename::publish()
 {
     if (temp_.empty()) return false;
-    const bool ok = std::rename(temp_.c_str(), final_.c_str()) == 0;
-    if (!ok) unlink(temp_.c_str());
+    const bool ok = publishpending(temp_, final_);
     temp_.clear();
     return ok;
+}
+
+void cleanuponsignals()
+{
+    struct sigaction act;
+    std::memset(&act, 0, sizeof act);
+    act.sa_handler = onstopsignal;
+    // A second stop signal waits until the first has removed the files.
+    sigemptyset(&act.sa_mask);
+    for (int sig : kStopSignals) sigaddset(&act.sa_mask, sig);
+    for (int sig : kStopSignals) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(sig, &act, nullptr);
+    }
 }

@@ -3,6 +3,10 @@
 // replaces an input, an output can be written) and writing through a
 // temporary file in the same directory that is renamed into place, so a reader
 // never sees a half-written file under the final name.
+//
+// Every temporary or private file not yet renamed into place is listed in a
+// fixed table that a signal handler can read: after cleanuponsignals(), a
+// run stopped by SIGTERM, SIGINT or SIGHUP removes them before it ends.
 
 #include <cstdio>
 #include <string>
@@ -73,3 +77,11 @@ public:
 private:
     std::string final_, temp_;
 };
+
+// Installs handlers for SIGTERM, SIGINT and SIGHUP (those not ignored when
+// called, so a run under nohup keeps ignoring hangups) that remove every
+// temporary or private file not yet renamed into place, then end the process
+// by the same signal with its default action, so the exit status still tells
+// the signal. Files already renamed into place are left whole. Programs call
+// it once at the start; the library itself installs nothing.
+void cleanuponsignals();

@@ -4,8 +4,11 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -189,6 +192,56 @@ TEST_F(OutFiles, DevicesAreWrittenInPlaceAndMissingDirectoriesRefused)
     replacefile nowhere;
     EXPECT_EQ(nowhere.open(dir + "/missing/model.pdb"), nullptr);
     EXPECT_FALSE(nowhere.commit());
+}
+
+TEST_F(OutFiles, StopSignalRemovesUnpublishedFilesAndEndsTheProcessByIt)
+{
+    // A child process stands for a run: it publishes one file, then is
+    // stopped while a temporary file and a private name are still open.
+    struct {
+        int sig;
+        bool ignored;  // the signal was ignored before the handlers were installed (nohup)
+    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGHUP, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sig);
+        std::fflush(stdout);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (c.ignored) std::signal(c.sig, SIG_IGN);
+            cleanuponsignals();
+            replacefile done;
+            FILE* fp = done.open(dir + "/mcstart.pdb");
+            if (!fp) _exit(3);
+            std::fputs("whole\n", fp);
+            if (!done.commit()) _exit(3);
+            replacefile writing;
+            privatename claimed;
+            fp = writing.open(dir + "/model.pdb");
+            if (!fp || !claimed.claim(dir + "/ncaco.pdb")) _exit(3);
+            std::fputs("half", fp);
+            std::fflush(fp);
+            kill(getpid(), c.sig);
+            _exit(4);  // an ignored signal: the run goes on
+        }
+        int wstatus = 0;
+        ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+        std::vector<std::string> left = names();
+        std::sort(left.begin(), left.end());
+        if (c.ignored) {
+            ASSERT_TRUE(WIFEXITED(wstatus));
+            EXPECT_EQ(WEXITSTATUS(wstatus), 4);
+            // Still running when it left: its pending files are all there.
+            EXPECT_EQ(left.size(), 3u);
+            for (const std::string& n : left)
+                if (n != "mcstart.pdb") unlink((dir + "/" + n).c_str());
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(wstatus)) << wstatus;
+            EXPECT_EQ(WTERMSIG(wstatus), c.sig);
+            EXPECT_EQ(left, std::vector<std::string>{"mcstart.pdb"});
+        }
+        EXPECT_EQ(read("mcstart.pdb"), "whole\n");
+    }
 }
 
 }  // namespace

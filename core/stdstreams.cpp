@@ -1,0 +1,35 @@
+#include "core/stdstreams.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+void openstdstreams()
+{
+    const int modes[3] = {O_RDONLY, O_RDONLY, O_WRONLY};
+    // open() takes the lowest free number: fd itself, the ones below it
+    // being open by then.
+    for (int fd = 0; fd < 3; fd++)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", modes[fd]);
+}
+
+bool closestdout()
+{
+    errno = 0;
+    bool ok = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    int reason = errno;
+    if (std::fclose(stdout) != 0 && ok) {
+        ok = false;
+        reason = errno;
+    }
+    if (ok) return true;
+    if (reason != 0)
+        std::fprintf(stderr, "cannot write standard output (%s); the run's output is lost\n",
+                     std::strerror(reason));
+    else
+        std::fprintf(stderr, "cannot write standard output; the run's output is lost\n");
+    return false;
+}
