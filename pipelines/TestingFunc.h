@@ -61,7 +61,8 @@ public:
     // the engine, then lends the tables to the engine. The CA-trace tables
     // may be missing unless needca2nc is set. A missing (where needed) or
     // unsound table stops the loading: one line on standard error names the
-    // file; false.
+    // file; false. So does, before any table is opened, a table that is there
+    // but no regular file (a pipe, a device, a directory).
     static bool loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, MCSimulation& mc,
                            Vostrim& vs, Quendral& qd);
 
@@ -75,6 +76,11 @@ public:
     // Whether residue res has every heavy atom of its type (N, CA, C, O, CB
     // and the side chain); the residue type comes from its letter.
     static bool hasallheavy(const boneinfo& res);
+
+    // Whether the type of residue res has heavy atoms beyond N, CA, C and O
+    // (every type but glycine and the residues handled as glycine): a main
+    // chain rebuilt from its CA trace still lacks them.
+    static bool hassidechain(const boneinfo& res);
 
     // Fills the working model (n records, cleared) from the extracted
     // residues: coil letter, residue letter and index, heavy atoms. Residue 0

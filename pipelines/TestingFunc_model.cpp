@@ -52,6 +52,11 @@ bool TestingFunc::hasallheavy(const boneinfo& res)
     return true;
 }
 
+bool TestingFunc::hassidechain(const boneinfo& res)
+{
+    return aminoheavy[residuetype(res.aaa)][0] > 4;
+}
+
 bool TestingFunc::fillmodel(const ParsePDB& pdb, const std::vector<boneinfo>& residues,
                             residueatoms* model, const std::string& path)
 {

@@ -207,18 +207,6 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     ExcuteFunc ef;
     auto qd = std::make_unique<Quendral>();
 
-    // No input may be a file the run writes, under any spelling. The refined
-    // model is written only by a refinement.
-    std::vector<std::string> written{rebuiltpath, completedpath};
-    if (hours != 0) written.push_back(refinedpath);
-    for (const std::string& out : written)
-        for (const std::string& in : {inipath, refpath})
-            if (samefile(out, in)) {
-                std::fprintf(stderr, "input %s names the file %s that the run writes; nothing done\n",
-                             in.c_str(), out.c_str());
-                return false;
-            }
-
     if (!readstart(*pdb, inipath)) return false;
     extractrunchain(*pdb, 36);
     // Residues without a CA cannot be placed or scored; they are left out.
@@ -237,21 +225,29 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     std::vector<int> resnum(L);
     for (int i = 0; i < L; i++) resnum[i] = residues[i].resno;
 
-    bool needmainchain = false, needsidechains = false;
+    // What the run writes follows from the model: the main chain is rebuilt
+    // into ncaco.pdb when a residue lacks its N or C; side chains are added
+    // into fulinit.pdb when a residue lacks a heavy atom, a rebuilt main
+    // chain (N, CA, C and O) when a residue is no glycine.
+    bool needmainchain = false, incomplete = false, sidechains = false;
     for (const boneinfo& res : residues) {
         if (res.indbb[0] < 0 || res.indbb[2] < 0) needmainchain = true;
-        if (!hasallheavy(res)) needsidechains = true;
+        if (!hasallheavy(res)) incomplete = true;
+        if (hassidechain(res)) sidechains = true;
     }
+    const bool needsidechains = needmainchain ? sidechains : incomplete;
     if (needmainchain && L < 3) {
         std::fprintf(stderr, "cannot rebuild the main chain of %s from %d CA atoms (3 needed)\n",
                      inipath.c_str(), L);
         return false;
     }
-    // Files the run will write must be writable before anything runs.
+    // Only the files the run will write: none of them may be an input (under
+    // any spelling), and each must be writable before anything runs. A model
+    // or reference named as an output the run will not write is only read.
     std::vector<std::string> outputs;
     if (hours != 0) outputs.push_back(refinedpath);
     if (needmainchain) outputs.push_back(rebuiltpath);
-    if (needmainchain || needsidechains) outputs.push_back(completedpath);
+    if (needsidechains) outputs.push_back(completedpath);
     if (!checkoutputs(outputs, {inipath, refpath})) return false;
 
     if (!readreference(*ref, refpath, inipath)) return false;
@@ -286,9 +282,6 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
         if (!readback(*pdb, rebuilt.path(), "rebuilt main chain", L, &residues)) return false;
         modelpath = rebuilt.path();
         modelname = rebuiltpath;
-        needsidechains = false;
-        for (const boneinfo& res : residues)
-            if (!hasallheavy(res)) needsidechains = true;
     }
     if (needsidechains) {
         std::printf("only main-chain, add initial side-chain first\n");

@@ -50,6 +50,8 @@ bool TestingFunc::loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, 
     const std::string phipsiprob = joinpath(bin_dir, "phipsiaass.txt");
     const std::string probdof = joinpath(bin_dir, "bnprobdof");
     const std::string rotlib = joinpath(bin_dir, "rotamerliballf");
+    if (!tablesregular({ca2nc, rama, solve, tordis, phipsiprob, probdof, rotlib}, "nothing scored"))
+        return false;
     // The first table that is missing or unsound stops the loading.
     auto table = [](const std::string& path, bool loaded, const std::function<bool()>& sound) {
         return tableverdict(path, loaded, sound, "nothing scored");

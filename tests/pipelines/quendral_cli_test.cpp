@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -215,7 +218,7 @@ TEST_F(QuendralCommandLine, FailuresStopWithOneLineAndChangeNothing)
         {"unwritable rebuilt main chain", catrace, {"KB", "start.pdb", "native.pdb", "50", "5"}, "ncaco.pdb"},
         {"residue without C, too short to rebuild", twores, {"KB", "start.pdb", "native.pdb", "50", "5"}, nullptr},
         {"reference is an output", mainchain, {"KB", "start.pdb", "./fulinit.pdb", "50", "5"}, nullptr},
-        {"model is an output", mainchain, {"KB", "ncaco.pdb", "native.pdb", "50", "5"}, nullptr},
+        {"model is an output", catrace, {"KB", "ncaco.pdb", "native.pdb", "50", "5"}, nullptr},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,6 +244,140 @@ TEST_F(QuendralCommandLine, FailuresStopWithOneLineAndChangeNothing)
         for (const std::string& f : before)
             if (f != (c.blocker ? c.blocker : "")) after.push_back(readfile(d + "/" + f));
         EXPECT_EQ(after, bytes);
+    }
+}
+
+// The fixed output names as inputs: read when the run will not write them
+// (a completed model rescored, a main chain that needs no rebuild, a
+// reference beside a model the run does not complete); refused in
+// FailuresStopWithOneLineAndChangeNothing when the run would overwrite them.
+TEST_F(QuendralCommandLine, OutputNamesAreReadWhenTheRunWillNotWriteThem)
+{
+    if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
+    const std::string native = readfile(pipelinedata("2drp1_native.pdb"));
+    const std::string catrace = readfile(pipelinedata("2drp1_ca.pdb"));
+    const std::string mainchain = keepatoms(native, {" N  ", " CA ", " C  ", " O  "});
+    std::string glycines;
+    for (const std::string& line : splitlines(catrace))
+        glycines += line.substr(0, 17) + "GLY" + line.substr(20) + "\n";
+    // A model quendral completed, and its energy line under the usual name.
+    const std::string made = rundir(catrace);
+    ASSERT_EQ(quendral({made, kbdir(), "start.pdb", "native.pdb", "50", "5"}).status, 1);
+    const std::string completed = readfile(made + "/fulinit.pdb");
+    runresult usual = quendral({rundir(completed), kbdir(), "start.pdb", "native.pdb", "50", "5"});
+    ASSERT_EQ(usual.status, 1) << usual.err;
+
+    struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // the run directory
+        const char *ini, *ref;
+        std::vector<std::string> written;  // names the run adds
+        bool usualenergy;                  // prints the energy line of the usual names
+    } cases[] = {
+        {"completed model rescored as fulinit.pdb", {{"fulinit.pdb", completed}, {"native.pdb", native}},
+         "fulinit.pdb", "native.pdb", {}, true},
+        {"reference named fulinit.pdb beside a complete model",
+         {{"start.pdb", completed}, {"fulinit.pdb", native}}, "start.pdb", "fulinit.pdb", {}, true},
+        {"main chain named ncaco.pdb", {{"ncaco.pdb", mainchain}, {"native.pdb", native}}, "ncaco.pdb",
+         "native.pdb", {"fulinit.pdb"}, false},
+        {"CA trace of glycines, reference named fulinit.pdb",
+         {{"start.pdb", glycines}, {"fulinit.pdb", native}}, "start.pdb", "fulinit.pdb", {"ncaco.pdb"},
+         false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string d = maketempdir();
+        rundirs.push_back(d);
+        for (const auto& [name, text] : c.files) writetext(d + "/" + name, text);
+        std::vector<std::string> expected = listdir(d);
+        expected.insert(expected.end(), c.written.begin(), c.written.end());
+        std::sort(expected.begin(), expected.end());
+        runresult r = quendral({d, kbdir(), c.ini, c.ref, "50", "5"});
+        ASSERT_EQ(r.status, 1) << r.err;
+        ASSERT_EQ(energyfields(lastline(r.out)).size(), 21u) << r.out;
+        if (c.usualenergy) {
+            EXPECT_EQ(lastline(r.out), lastline(usual.out));
+        }
+        EXPECT_EQ(listdir(d), expected);
+        for (const auto& [name, text] : c.files) EXPECT_EQ(readfile(d + "/" + name), text) << name;
+    }
+}
+
+// The energy line is the run's only result: a run that could not write it
+// fails, whatever else it did.
+TEST_F(QuendralCommandLine, LostStandardOutputFailsTheRun)
+{
+    if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
+    const std::string native = readfile(pipelinedata("2drp1_native.pdb"));
+    struct {
+        stdoutto out;
+        const char* reason;
+    } cases[] = {{stdoutto::full, "No space left on device"}, {stdoutto::closed, "Bad file descriptor"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::string d = rundir(readfile(pipelinedata("2drp1_ca.pdb")));
+        runresult r = runprogram({kProgram, d, kbdir(), "start.pdb", "native.pdb", "50", "5"}, scratch, c.out);
+        EXPECT_EQ(r.status, 2);
+        const std::vector<std::string> err = splitlines(r.err);
+        ASSERT_FALSE(err.empty());
+        EXPECT_EQ(err.back(), "cannot write standard output (" + std::string(c.reason) +
+                                  "); the run's output is lost");
+        // Closed, standard output was no file's number: the messages went
+        // nowhere, never into the models written.
+        EXPECT_EQ(readfile(d + "/native.pdb"), native);
+        EXPECT_EQ(readcatrace(d + "/fulinit.pdb").size(), 3u * 34);
+        EXPECT_EQ(readfile(d + "/fulinit.pdb").find("loading"), std::string::npos);
+    }
+}
+
+// A stop signal (as a batch scheduler sends at its time limit) while the
+// run writes ncaco.pdb or fulinit.pdb under its private name: the run ends
+// by the signal and leaves no hidden file behind. The program is frozen the
+// moment the private file appears, so the signal lands while it exists.
+TEST_F(QuendralCommandLine, StopSignalWhileWritingAFixedOutputLeavesNoPrivateFile)
+{
+    if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
+    const std::string catrace = readfile(pipelinedata("2drp1_ca.pdb"));
+    auto hidden = [](const std::vector<std::string>& names, const std::string& prefix) {
+        for (const std::string& n : names)
+            if (n.compare(0, prefix.size(), prefix) == 0) return true;
+        return false;
+    };
+    struct {
+        const char* prefix;  // start of the private name
+        int sig;
+    } cases[] = {{".ncaco.pdb.run", SIGTERM}, {".fulinit.pdb.run", SIGTERM}, {".ncaco.pdb.run", SIGINT},
+                 {".fulinit.pdb.run", SIGHUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + " " + std::to_string(c.sig));
+        bool caught = false;
+        // A run can pass the moment between two looks; it is tried again.
+        for (int attempt = 0; attempt < 40 && !caught; attempt++) {
+            const std::string d = rundir(catrace);
+            startedprogram p = startprogram({kProgram, d, kbdir(), "start.pdb", "native.pdb", "50", "5"}, scratch);
+            ASSERT_GT(p.pid, 0);
+            auto running = [&p] {
+                siginfo_t info{};
+                return waitid(P_PID, p.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+            };
+            while (!hidden(listdir(d), c.prefix) && running()) {
+            }
+            kill(p.pid, SIGSTOP);
+            caught = hidden(listdir(d), c.prefix);
+            kill(p.pid, caught ? c.sig : SIGKILL);
+            kill(p.pid, SIGCONT);
+            runresult r = endprogram(p);
+            if (!caught) continue;
+            EXPECT_EQ(r.signal, c.sig) << r.status << " " << r.err;
+            for (const std::string& n : listdir(d)) {
+                EXPECT_NE(n[0], '.') << n;
+                // Published files are whole.
+                if (n == "ncaco.pdb" || n == "fulinit.pdb") {
+                    EXPECT_EQ(readcatrace(d + "/" + n).size(), 3u * 34) << n;
+                }
+            }
+        }
+        EXPECT_TRUE(caught) << "the private file was never seen";
     }
 }
 
