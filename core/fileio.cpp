@@ -1,5 +1,7 @@
 #include "core/fileio.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,12 @@
 fileptr openfile(const std::string& path, const char* mode)
 {
     return fileptr(std::fopen(path.c_str(), mode));
+}
+
+bool notregular(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 bool readline(FILE* fp, std::string& line)

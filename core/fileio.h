@@ -24,6 +24,11 @@ using fileptr = std::unique_ptr<FILE, fileclose>;
 // fopen wrapped in a fileptr (null when the file cannot be opened).
 fileptr openfile(const std::string& path, const char* mode);
 
+// True when path names something that is no regular file, links followed:
+// a directory, a pipe, a socket or a device, which a reader would fail on,
+// block on or read for ever. False for a regular file and for no file.
+bool notregular(const std::string& path);
+
 // Reads one whole line of any length into `line`, without its end-of-line
 // characters ("\n", "\r\n"). Returns false at end of file when nothing was read.
 bool readline(FILE* fp, std::string& line);

@@ -54,7 +54,9 @@ public:
     // tables to the engine. A missing or unsound table the energy or the moves
     // read stops the loading: one line on standard error names the file and
     // the result is false. The CA-trace tables may be missing or unsound
-    // unless needca2nc is set (a CA trace is to be rebuilt).
+    // unless needca2nc is set (a CA trace is to be rebuilt). A table that is
+    // there but no regular file (a pipe, a device, a directory) stops it
+    // before any table is opened.
     static bool loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, Quendral& qd,
                            MCSimulation& mc);
 

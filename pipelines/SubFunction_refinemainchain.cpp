@@ -92,6 +92,8 @@ bool SubFunction::loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, 
     const std::string pola = joinpath(bin_dir, "sgpolarity5.txt");
     const std::string tordis = joinpath(bin_dir, "prob-phipsi-360.txt");
     const std::string phipsiprob = joinpath(bin_dir, "phipsiaass.txt");
+    if (!tablesregular({ca2nc, sgpos, rama, phipsiss, pairs, pola, tordis, phipsiprob}, "nothing run"))
+        return false;
     // The first table that is missing or unsound stops the loading.
     auto table = [](const std::string& path, bool loaded, const std::function<bool()>& sound) {
         return tableverdict(path, loaded, sound, "nothing run");

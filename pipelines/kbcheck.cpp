@@ -55,15 +55,16 @@ bool finiterow(const T* row, int n)
     return true;
 }
 
-// Every value finite and within [lo, hi] (a NaN fails the comparisons).
+// Every value finite and within [lo, hi] (a NaN fails the comparisons). The
+// bounds are compared as the row's own type holds them: a float table stores
+// pi as float(pi), which lies above the double pi, and must pass.
 template <typename T>
 bool rowin(const T* row, int n, double lo, double hi)
 {
     if (!row) return false;
-    for (int k = 0; k < n; k++) {
-        const double v = row[k];
-        if (!(v >= lo && v <= hi)) return false;
-    }
+    const T tlo = static_cast<T>(lo), thi = static_cast<T>(hi);
+    for (int k = 0; k < n; k++)
+        if (!(row[k] >= tlo && row[k] <= thi)) return false;
     return true;
 }
 
@@ -132,6 +133,17 @@ bool tableverdict(const std::string& path, bool loaded, const std::function<bool
     }
     clearfailnote();
     return ok;
+}
+
+bool tablesregular(const std::vector<std::string>& paths, const char* consequence)
+{
+    for (const std::string& path : paths)
+        if (notregular(path)) {
+            std::fprintf(stderr, "knowledge-base file %s is not a regular file; %s\n", path.c_str(),
+                         consequence);
+            return false;
+        }
+    return true;
 }
 
 bool checksgposfile(const std::string& path)

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class MCSimulation;
 class ParseSeq;
@@ -26,6 +27,12 @@ class Vostrim;
 // loader's reason is forgotten either way, so the next load starts afresh.
 bool tableverdict(const std::string& path, bool loaded, const std::function<bool()>& sound,
                   const char* consequence);
+
+// Before any table is opened: every path of paths that exists is a regular
+// file, links followed (a pipe would block its loader, a device such as
+// /dev/zero would be read for ever). Otherwise one line on standard error
+// names the first that is not, with the consequence; false.
+bool tablesregular(const std::vector<std::string>& paths, const char* consequence);
 
 // newsgdistriaanew72.txt: 20 x 72 x 72 lines of six finite numbers.
 bool checksgposfile(const std::string& path);

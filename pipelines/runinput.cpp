@@ -1,13 +1,12 @@
 #include "pipelines/runinput.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/failnote.h"
+#include "core/fileio.h"
 #include "core/outfiles.h"
 #include "structure/ParsePDB.h"
 #include "structure/structrecords.h"
@@ -129,8 +128,7 @@ modelread readrunmodel(ParsePDB& pdb, const std::string& path, const char* role)
 {
     // A device, pipe or directory is no model file (a link to /dev/zero
     // would be read for ever).
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (notregular(path)) {
         std::fprintf(stderr, "%s %s is not a regular file\n", role, path.c_str());
         return modelread::refused;
     }

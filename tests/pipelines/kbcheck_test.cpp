@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "chain/ParseSeq.h"
 #include "pipelines/TestingFunc.h"
+#include "pipelines/kbcheck.h"
 #include "pipelinetools.h"
 
 namespace {
@@ -238,6 +240,76 @@ TEST_F(DamagedTables, ShortTableGivesTheLoadersReasonOnItsOneLine)
         ASSERT_EQ(std::fwrite(whole.data(), 1, whole.size(), fp), whole.size());
         ASSERT_EQ(std::fclose(fp), 0);
     }
+}
+
+// The CA-trace rebuild angles are stored as float: 180 degrees is float(pi),
+// just above the double pi, and is a sound angle; the next float up is not.
+TEST_F(DamagedTables, CaTraceAngleOf180DegreesIsSound)
+{
+    const std::string path = bin + "/bnnewallbinsra";
+    // Blocks of 105 x 105 x 160 floats for the slots 1, 3, 5, 7, 9, 11; the
+    // angles are the blocks of slots 3 and 9. Cell (0, 0, 0) is reachable.
+    const long long block = 105LL * 105 * 160 * 4;
+    const float pi = std::acos(-1.0f);
+    struct {
+        float angle;
+        bool sound;
+    } cases[] = {{pi, true}, {std::nextafter(pi, 4.0f), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        for (long long at : {1 * block, 4 * block}) ASSERT_TRUE(fillrange(path, at, 4, bytesof(c.angle)));
+        ParseSeq ps;
+        ASSERT_TRUE(ps.loadca2ncbins2(path.c_str()));
+        EXPECT_EQ(checkca2nctables(ps), c.sound);
+        for (long long at : {1 * block, 4 * block}) ASSERT_TRUE(copyrange(kbdir() + "/bnnewallbinsra", path, at, 4));
+    }
+}
+
+// A table that is no regular file (a pipe, a link to /dev/zero) once hung
+// both programs: each now stops at once with one line naming it, before it
+// writes anything.
+TEST(TableFiles, TableThatIsNoRegularFileStopsEitherProgramNamingIt)
+{
+    if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
+    struct {
+        const char* program;
+        std::vector<std::string> args;  // after data_dir and bin_dir
+        std::vector<std::string> tables;
+    } programs[] = {
+        {"quendral", {"start.pdb", "native.pdb", "50", "5"}, {std::begin(kTables), std::end(kTables)}},
+        {"vostrim",
+         {"start.pdb", "native.pdb", "5"},
+         {"bnnewallbinsra", "newsgdistriaanew72.txt", "bnramaprob", "phipsilogss.txt", "data.dat",
+          "sgpolarity5.txt", "prob-phipsi-360.txt", "phipsiaass.txt"}},
+    };
+    const std::string scratch = maketempdir();
+    for (const auto& prog : programs)
+        for (const std::string& table : prog.tables)
+            for (bool fifo : {true, false}) {
+                SCOPED_TRACE(std::string(prog.program) + " " + table + (fifo ? " as a FIFO" : " linked to /dev/zero"));
+                const std::string kb = maketempdir(), d = maketempdir();
+                for (const std::string& f : listdir(kbdir()))
+                    if (f != table) {
+                        ASSERT_EQ(symlink((kbdir() + "/" + f).c_str(), (kb + "/" + f).c_str()), 0);
+                    }
+                const std::string path = kb + "/" + table;
+                ASSERT_EQ(fifo ? mkfifo(path.c_str(), 0644) : symlink("/dev/zero", path.c_str()), 0);
+                // A CA trace: the run needs every table, the CA-trace ones too.
+                copyfile(pipelinedata("2drp1_ca.pdb"), d + "/start.pdb");
+                copyfile(pipelinedata("2drp1_native.pdb"), d + "/native.pdb");
+                std::vector<std::string> argv{std::string(REFINE_BINDIR) + "/" + prog.program, d, kb};
+                argv.insert(argv.end(), prog.args.begin(), prog.args.end());
+                runresult r = runprogram(argv, scratch, stdoutto::capture, 60);
+                EXPECT_FALSE(r.timedout);
+                EXPECT_EQ(r.status, 2);
+                const std::vector<std::string> err = splitlines(r.err);
+                ASSERT_EQ(err.size(), 1u) << r.err;
+                EXPECT_NE(err[0].find(path + " is not a regular file"), std::string::npos) << r.err;
+                EXPECT_EQ(listdir(d), (std::vector<std::string>{"native.pdb", "start.pdb"}));
+                cleardir(kb);
+                cleardir(d);
+            }
+    cleardir(scratch);
 }
 
 }  // namespace
