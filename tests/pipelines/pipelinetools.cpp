@@ -84,6 +84,15 @@ runresult endprogram(const startedprogram& p, int timeout)
     return res;
 }
 
+const std::vector<lostoutput>& lostoutputs()
+{
+    static const std::vector<lostoutput> ways = {
+        {stdoutto::full, "cannot write standard output (No space left on device); the run's output is lost"},
+        {stdoutto::closed, "cannot write standard output (Bad file descriptor); the run's output is lost"},
+    };
+    return ways;
+}
+
 std::vector<runresult> runprograms(const std::vector<std::vector<std::string>>& argvs,
                                    const std::string& scratchdir)
 {

@@ -2,11 +2,11 @@
 // Helpers of the pipeline tests: scratch run directories, running a program
 // with an argument vector (fork/exec, no shell), and CA traces of PDB files.
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 struct runresult {
     int status = -1;     // exit status, -1 when the program did not exit normally
@@ -37,6 +37,14 @@ startedprogram startprogram(const std::vector<std::string>& argv, const std::str
 // program still running after that many seconds is killed (a guard against
 // a hang, never a measure of speed) and its result marked timedout.
 runresult endprogram(const startedprogram& p, int timeout = 0);
+
+// The ways standard output can be lost, each with the line a program then
+// ends its standard error with.
+struct lostoutput {
+    stdoutto out;
+    std::string errline;
+};
+const std::vector<lostoutput>& lostoutputs();
 
 // startprogram and endprogram in one.
 runresult runprogram(const std::vector<std::string>& argv, const std::string& scratchdir,

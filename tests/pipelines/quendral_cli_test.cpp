@@ -309,19 +309,14 @@ TEST_F(QuendralCommandLine, LostStandardOutputFailsTheRun)
 {
     if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
     const std::string native = readfile(pipelinedata("2drp1_native.pdb"));
-    struct {
-        stdoutto out;
-        const char* reason;
-    } cases[] = {{stdoutto::full, "No space left on device"}, {stdoutto::closed, "Bad file descriptor"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.reason);
+    for (const lostoutput& c : lostoutputs()) {
+        SCOPED_TRACE(c.errline);
         std::string d = rundir(readfile(pipelinedata("2drp1_ca.pdb")));
         runresult r = runprogram({kProgram, d, kbdir(), "start.pdb", "native.pdb", "50", "5"}, scratch, c.out);
         EXPECT_EQ(r.status, 2);
         const std::vector<std::string> err = splitlines(r.err);
         ASSERT_FALSE(err.empty());
-        EXPECT_EQ(err.back(), "cannot write standard output (" + std::string(c.reason) +
-                                  "); the run's output is lost");
+        EXPECT_EQ(err.back(), c.errline);
         // Closed, standard output was no file's number: the messages went
         // nowhere, never into the models written.
         EXPECT_EQ(readfile(d + "/native.pdb"), native);

@@ -97,17 +97,12 @@ TEST_F(VostrimCommandLine, SameSeedSameBytesOtherSeedOtherModel)
 TEST_F(VostrimCommandLine, LostStandardOutputFailsTheRun)
 {
     if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
-    struct {
-        stdoutto out;
-        const char* reason;
-    } cases[] = {{stdoutto::full, "No space left on device"}, {stdoutto::closed, "Bad file descriptor"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.reason);
+    for (const lostoutput& c : lostoutputs()) {
+        SCOPED_TRACE(c.errline);
         std::string d = shortrundir();
         runresult r = runprogram({kProgram, d, kbdir(), "start.pdb", "native.pdb", "5"}, scratch, c.out);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "cannot write standard output (" + std::string(c.reason) +
-                             "); the run's output is lost\n");
+        EXPECT_EQ(r.err, c.errline + "\n");
         EXPECT_EQ(readfile(d + "/mcstart.pdb").find("loading"), std::string::npos);
     }
 }
