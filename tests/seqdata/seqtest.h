@@ -2,6 +2,8 @@
 // Helpers of the sequence-side tests: fixture paths, scratch files and a
 // compact form of a loaded prediction.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -27,9 +29,12 @@ inline std::string readfile(const std::string& path)
 }
 
 // Writes text to a scratch file of the build directory and returns its path.
+// The name holds the process id: ctest runs each test in a process of its
+// own, in parallel, and two tests must never write one file.
 inline std::string scratch(const std::string& name, const std::string& text)
 {
-    std::string path = std::string(REFINE_BINDIR) + "/seqtest_" + name;
+    std::string path =
+        std::string(REFINE_BINDIR) + "/seqtest_" + std::to_string(getpid()) + "_" + name;
     std::ofstream f(path, std::ios::binary);
     f << text;
     return path;
