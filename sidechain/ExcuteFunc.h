@@ -31,11 +31,11 @@ public:
 
     // Library file named by a libpath.
     static std::string libraryfile(const char* libpath);
-    // The model of inpdb (first model, first chain segment, HETATM
-    // residues that are no amino acid left out) as residue records: N, CA, C (and O when present), residue letters (from seqfile
-    // when it matches), phi and psi with the chain-end and fill values.
-    // False after one line when the file cannot be read, has
-    // no residue, or a residue lacks N, CA or C.
+    // The model of inpdb (first model, first chain segment, HETATM residues
+    // that are no amino acid left out) as residue records: N, CA, C (and O
+    // when present), residue letters (from seqfile when it matches), phi and
+    // psi with the chain-end and fill values. False after one line when the
+    // file cannot be read, has no residue, or a residue lacks N, CA or C.
     bool readmodel(const char* inpdb, const char* seqfile, std::vector<residueatoms>* model);
     // Every placement and packing stage of the run on a model from
     // readmodel, with the rotamer library loaded into vs.
