@@ -13,6 +13,12 @@ std::string& note()
     return n;
 }
 
+bool& quiet()
+{
+    static bool q = false;
+    return q;
+}
+
 }  // namespace
 
 void failnote(const char* fmt, ...)
@@ -25,7 +31,7 @@ void failnote(const char* fmt, ...)
     std::vector<char> buf(len > 0 ? static_cast<size_t>(len) + 1 : 1, '\0');
     if (len > 0) std::vsnprintf(buf.data(), buf.size(), fmt, ap);
     va_end(ap);
-    std::fputs(buf.data(), stdout);
+    if (!quiet()) std::fputs(buf.data(), stdout);
     std::string& n = note();
     n = buf.data();
     while (!n.empty() && (n.back() == '\n' || n.back() == '\r')) n.pop_back();
@@ -34,3 +40,12 @@ void failnote(const char* fmt, ...)
 const std::string& lastfailnote() { return note(); }
 
 void clearfailnote() { note().clear(); }
+
+std::string failreason()
+{
+    return note().empty() ? std::string() : " (" + note() + ")";
+}
+
+quietfailnotes::quietfailnotes() : was_(quiet()) { quiet() = true; }
+
+quietfailnotes::~quietfailnotes() { quiet() = was_; }

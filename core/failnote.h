@@ -14,3 +14,21 @@ void failnote(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 const std::string& lastfailnote();
 
 void clearfailnote();
+
+// The last note as " (<note>)" to end a message with; empty when there is none.
+std::string failreason();
+
+// While one lives, failnote() keeps its line without printing it. A run holds
+// one: it repeats every failure that stops it on its own line on standard
+// error (or goes on without a table it can do without), so standard output
+// carries its progress only.
+class quietfailnotes {
+public:
+    quietfailnotes();
+    ~quietfailnotes();
+    quietfailnotes(const quietfailnotes&) = delete;
+    quietfailnotes& operator=(const quietfailnotes&) = delete;
+
+private:
+    bool was_;
+};

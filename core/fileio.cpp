@@ -63,7 +63,7 @@ bool writeexact(FILE* fp, const void* src, size_t bytes, const char* path)
 {
     if (bytes == 0) return true;
     if (std::fwrite(src, 1, bytes, fp) != bytes) {
-        std::printf("write error %s\n", path);
+        failnote("write error %s\n", path);
         return false;
     }
     return true;

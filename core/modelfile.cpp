@@ -1,11 +1,13 @@
 #include "core/modelfile.h"
 
+#include "core/failnote.h"
+
 FILE* modelfile::open(const std::string& path, bool append)
 {
     path_ = path;
     ok_ = true;
     fp_ = append ? (appended_ = openfile(path, "a")).get() : fresh_.open(path);
-    if (!fp_) std::printf("cannot write file %s\n", path.c_str());
+    if (!fp_) failnote("cannot write file %s\n", path.c_str());
     return fp_;
 }
 
@@ -28,6 +30,6 @@ bool modelfile::finish()
         ok_ = false;
     }
     fp_ = nullptr;
-    if (!ok_) std::printf("write error %s\n", path_.c_str());
+    if (!ok_) failnote("write error %s\n", path_.c_str());
     return ok_;
 }

@@ -7,6 +7,17 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// errno of the first flush of standard output that failed, 0 when none has.
+int& flushfailure()
+{
+    static int reason = 0;
+    return reason;
+}
+
+}  // namespace
+
 void openstdstreams()
 {
     const int modes[3] = {O_RDONLY, O_RDONLY, O_WRONLY};
@@ -16,11 +27,17 @@ void openstdstreams()
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", modes[fd]);
 }
 
+void flushprogress()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 && flushfailure() == 0) flushfailure() = errno;
+}
+
 bool closestdout()
 {
     errno = 0;
     bool ok = std::fflush(stdout) == 0 && !std::ferror(stdout);
-    int reason = errno;
+    int reason = flushfailure() != 0 ? flushfailure() : errno;
     if (std::fclose(stdout) != 0 && ok) {
         ok = false;
         reason = errno;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/CommonPara.h"
+#include "core/failnote.h"
 #include "core/fileio.h"
 #include "core/modelfile.h"
 #include "engine/Quendral.h"
@@ -121,15 +122,15 @@ int writemodel(const residueatoms* chain, int n, const int* resnum, const char* 
     for (int i = 0; i < n; i++) {
         int num = resnum ? resnum[i] : i + 1;
         if (!fits4(num)) {
-            std::printf("residue number of residue %d does not fit its columns in %s\n", i + 1, path);
+            failnote("residue number of residue %d does not fit its columns in %s\n", i + 1, path);
             return 0;
         }
         lines.clear();
         residuelines(chain, n, i, style, lines);
         for (const faline& l : lines) {
             if (!fitscoord(l.x[0]) || !fitscoord(l.x[1]) || !fitscoord(l.x[2])) {
-                std::printf("coordinates of %s of residue %d do not fit their columns in %s\n",
-                            l.name, i + 1, path);
+                failnote("coordinates of %s of residue %d do not fit their columns in %s\n",
+                         l.name, i + 1, path);
                 return 0;
             }
             serial = l.serial ? l.serial : serial + 1;
@@ -137,7 +138,7 @@ int writemodel(const residueatoms* chain, int n, const int* resnum, const char* 
     }
     if (style == 7) serial = 7 * n;
     if (serial > 99999) {
-        std::printf("%d atoms do not fit the serial column in %s\n", serial, path);
+        failnote("%d atoms do not fit the serial column in %s\n", serial, path);
         return 0;
     }
 

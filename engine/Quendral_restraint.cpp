@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -19,26 +21,18 @@ void Quendral::getinitcontact(atom* refatoms, boneinfo* refres, int nref, bonein
     // Model indices are kept below both n and the size of the per-residue
     // arrays, so that no restraint or flag ever points past the chain.
     if (n > static_cast<int>(refsel.size())) n = static_cast<int>(refsel.size());
-    // Residue-number map of the model: map[resno - minno] = model index.
-    std::vector<int> map;
-    int minno = 0, maxno = -1;
-    if (nmod > 0) {
-        minno = maxno = modres[0].resno;
-        for (int m = 1; m < nmod; m++) {
-            minno = std::min(minno, modres[m].resno);
-            maxno = std::max(maxno, modres[m].resno);
-        }
-        map.assign(static_cast<size_t>(maxno - minno) + 1, -1);
-        for (int m = 0; m < nmod; m++) map[static_cast<size_t>(modres[m].resno - minno)] = m;
-    }
+    // Residue identifiers of the model: (number, insertion code) -> model
+    // index; a repeated identifier keeps its later residue. Residues 184 and
+    // 184A are two residues, as in chymotrypsin or Kabat numbering.
+    std::map<std::pair<int, char>, int> map;
+    for (int m = 0; m < nmod; m++) map[std::make_pair(modres[m].resno, modres[m].icode)] = m;
     // Model index of reference residue a, or -1. Model residues past the
     // engine's n have no per-residue state and take no part.
     auto modelindex = [&](int a) {
-        if (nmod <= 0 || refres[a].indbb[1] == -1) return -1;
-        int no = refres[a].resno;
-        if (no < minno || no > maxno) return -1;
-        int m = map[static_cast<size_t>(no - minno)];
-        return (m >= n) ? -1 : m;
+        if (refres[a].indbb[1] == -1) return -1;
+        auto it = map.find(std::make_pair(refres[a].resno, refres[a].icode));
+        if (it == map.end()) return -1;
+        return (it->second >= n) ? -1 : it->second;
     };
     auto cadist = [&](int a, int b) {
         const atom& p = refatoms[refres[a].indbb[1]];
@@ -96,8 +90,9 @@ void Quendral::getinitcontact(atom* refatoms, boneinfo* refres, int nref, bonein
     numref = 0;
     for (int a = 0; a < nref; a++)
         if (refmodel[static_cast<size_t>(a)] >= 0) numref++;
-    // Several reference residues can share one residue number (insertion
-    // codes), so the matched count can exceed n: the CA arrays grow to hold it.
+    // Several reference residues can share one identifier (a reference the
+    // runs would refuse), so the matched count can exceed n: the CA arrays
+    // grow to hold it.
     if (refca.size() < 3 * static_cast<size_t>(numref)) {
         refca.resize(3 * static_cast<size_t>(numref));
         modelca.resize(3 * static_cast<size_t>(numref));

@@ -15,6 +15,7 @@
 #include "core/BasicFunc.h"
 #include "core/failnote.h"
 #include "core/fileio.h"
+#include "core/stdstreams.h"
 #include "core/warnlimit.h"
 #include "engine/Quendral.h"
 #include "pipelines/kbcheck.h"
@@ -189,6 +190,9 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
     // Repeated placement warnings are counted from here and summed up when
     // the run returns, whichever way it ends.
     warningrun warnings;
+    // Readers' and writers' failure lines are kept, not printed: the run
+    // repeats a failure on its one line on standard error.
+    quietfailnotes quiet;
 
     // Worker objects, destroyed in reverse order: engine, writer, chain object,
     // reference structure, model structure.
@@ -228,10 +232,12 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
 
     qd->setinitialarray(L);
     qd->getinitcontact(ref->atoms, ref->bb, ref->numbb, pdb->bb, L, L);
+    if (!checkpairing(qd->numcont, qd->numref, L, refpath, inipath)) return false;
 
     seedrun(ran_num, seeds);
 
     if (!loadtables(bin_dir, !fullbackbone, *ps, *qd, *mc)) return false;
+    flushprogress();
 
     std::vector<int> resnum(L);
     for (int i = 0; i < L; i++) resnum[i] = pdb->bb[i].resno;
@@ -246,14 +252,17 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
     } else {
         reportrebuild(pdb->bb, L, inipath);
         std::printf("only backbone, add main chain now\n");
+        flushprogress();
         fillmodel(*pdb, *ps, mp, false);
         if (!ps->ca2nc(mp, L)) {
             std::fprintf(stderr, "cannot rebuild the main chain of %s from its CA trace\n",
                          inipath.c_str());
             return false;
         }
+        clearfailnote();
         if (!mc->writepdb(mp, L, rebuiltpath.c_str(), 0, 0.0, nullptr, 0, kAtomsNCaCO, 0)) {
-            std::fprintf(stderr, "cannot write the rebuilt main chain %s\n", rebuiltpath.c_str());
+            std::fprintf(stderr, "cannot write the rebuilt main chain %s%s\n", rebuiltpath.c_str(),
+                         failreason().c_str());
             return false;
         }
     }
@@ -263,6 +272,7 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
     qd->wt = kStartWeight;
     std::printf("setting seq %4d cycle %10d cutnum %8d time %8.3f\n", L, lim.cycles, lim.cutnum,
                 lim.timeshown);
+    flushprogress();
 
     ps->str2tor(mp, L, 3);
     // Chain breaks and cis peptides of the input stay as they are.
@@ -293,9 +303,12 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
         if (eff % kSnapshotEvery == 0 && fail == 0) {
             std::printf("doing cycle %10d eff %6d fail %3d time %4d ene %10.3f mov %2d\n", i, eff,
                         fail, static_cast<int>(elapsed), E, movetype);
+            flushprogress();
+            clearfailnote();
             if (!mc->writepdb(mp, L, resnum.data(), outpath.c_str(), eff, E, qd->eneacc,
                               kTermsWritten, kAtomsNCaCO, 0)) {
-                std::fprintf(stderr, "cannot write the snapshot %s\n", outpath.c_str());
+                std::fprintf(stderr, "cannot write the snapshot %s%s\n", outpath.c_str(),
+                             failreason().c_str());
                 return false;
             }
             qd->wt = raiseweight(qd->wt);
@@ -304,17 +317,20 @@ bool SubFunction::refinemainchain(const char* data_dir, const char* bin_dir, con
     }
 
     // Superpose onto the starting CA trace and write the final model.
+    clearfailnote();
     if (!pdb->loadpdb(inipath.c_str())) {
-        std::fprintf(stderr, "cannot re-read the starting model %s; final model not written\n",
-                     inipath.c_str());
+        std::fprintf(stderr, "cannot re-read the starting model %s; final model not written%s\n",
+                     inipath.c_str(), failreason().c_str());
         return false;
     }
     if (!superposeonto(*pdb, mp, L))
         std::fprintf(stderr, "superposition onto %s failed; final model written unsuperposed\n",
                      inipath.c_str());
+    clearfailnote();
     if (!mc->writepdb(mp, L, resnum.data(), outpath.c_str(), eff, E, qd->eneacc, kTermsWritten,
                       kAtomsNCaCO, 0)) {
-        std::fprintf(stderr, "cannot write the final model %s\n", outpath.c_str());
+        std::fprintf(stderr, "cannot write the final model %s%s\n", outpath.c_str(),
+                     failreason().c_str());
         return false;
     }
     return true;

@@ -14,8 +14,10 @@
 #include "chain/chainrecords.h"
 #include "core/BasicFunc.h"
 #include "core/CommonPara.h"
+#include "core/failnote.h"
 #include "core/fileio.h"
 #include "core/outfiles.h"
+#include "core/stdstreams.h"
 #include "core/warnlimit.h"
 #include "engine/Quendral.h"
 #include "pipelines/TestingFunc.h"
@@ -85,10 +87,11 @@ void fillcatrace(const ParsePDB& pdb, const std::vector<boneinfo>& residues, con
 bool writesnapshot(Quendral& qd, residueatoms* mp, int L, int* resnum, const std::string& path,
                    int modelno, double energy)
 {
+    clearfailnote();
     if (qd.writepdb(mp, L, resnum, path.c_str(), modelno, energy, qd.eneacc, kTermsPrinted,
                     kStyleHeavyAmideH, 0))
         return true;
-    std::fprintf(stderr, "cannot write the model %s\n", path.c_str());
+    std::fprintf(stderr, "cannot write the model %s%s\n", path.c_str(), failreason().c_str());
     return false;
 }
 
@@ -156,6 +159,7 @@ bool refine(Quendral& qd, ParsePDB& pdb, residueatoms* mp, int L, int* resnum,
             // clock() counts CLOCKS_PER_SEC (1,000,000 on POSIX) ticks per second.
             std::printf("doing cycle %10d eff %6d fail %3d time %4d ene %10.3f mov %2d\n", i, eff,
                         fail, static_cast<int>((last - start) / CLOCKS_PER_SEC), E, movetype);
+            flushprogress();
             if (!writesnapshot(qd, mp, L, resnum, outpath, eff, E)) return false;
             qd.wt = std::min(qd.wt * kWeightRaise, wtmax);
             E = qd.fcalcrmsdenergy(mp, L, false);
@@ -167,11 +171,13 @@ bool refine(Quendral& qd, ParsePDB& pdb, residueatoms* mp, int L, int* resnum,
     std::printf("last accepted    %.3f", E);
     for (int k = 0; k < kTermsPrinted; k++) std::printf(" %.3f", qd.eneacc[k]);
     std::printf(" %4d\n", qd.termnum[7]);
+    flushprogress();
     const double efinal = qd.fcalcrmsdenergy(mp, L, false);
 
+    clearfailnote();
     if (!pdb.loadpdb(inipath.c_str())) {
-        std::fprintf(stderr, "cannot re-read the starting model %s; final model not written\n",
-                     inipath.c_str());
+        std::fprintf(stderr, "cannot re-read the starting model %s; final model not written%s\n",
+                     inipath.c_str(), failreason().c_str());
         return false;
     }
     if (!superposeonto(pdb, mp, L))
@@ -195,6 +201,9 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     const std::string refinedpath = joinpath(data_dir, std::string("em") + ini_name);
 
     warningrun warnings;
+    // Readers' and writers' failure lines are kept, not printed: the run
+    // repeats a failure on its one line on standard error.
+    quietfailnotes quiet;
 
     // Worker objects. The engine is declared last so that it is destroyed
     // first: it borrows tables of the chain object, the writer and the
@@ -254,9 +263,12 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
 
     qd->fsetinitialarray(L);
     qd->getinitcontact(ref->atoms, ref->bb, ref->numbb, residues.data(), L, L);
+    // str_val 0 or below asks for no restraint: the reference may pair with nothing.
+    if (str_val > 0 && !checkpairing(qd->numcont, qd->numref, L, refpath, inipath)) return false;
     std::fill(std::begin(qd->eneacc), std::end(qd->eneacc), 0.0);
 
     if (!loadtables(bin_dir, needmainchain, *ps, *mc, *vs, *qd)) return false;
+    flushprogress();
 
     // Files the run writes and reads back are written under names private to
     // the run and take their fixed names once read back, so that two runs in
@@ -267,6 +279,7 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     if (needmainchain) {
         reportrebuild(residues.data(), L, inipath);
         std::printf("only ca backbone, add main chain first\n");
+        flushprogress();
         std::vector<point3f> trace(L);
         fillcatrace(*pdb, residues, *ps, trace.data());
         if (!ps->ca2nc(trace.data(), L)) {
@@ -274,9 +287,11 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
                          inipath.c_str());
             return false;
         }
+        clearfailnote();
         if (!rebuilt.claim(rebuiltpath) ||
             !mc->writepdb(trace.data(), L, rebuilt.path().c_str(), 0, 0.0, nullptr, 0, kAtomsNCaCO, 0)) {
-            std::fprintf(stderr, "cannot write the rebuilt main chain %s\n", rebuiltpath.c_str());
+            std::fprintf(stderr, "cannot write the rebuilt main chain %s%s\n", rebuiltpath.c_str(),
+                         failreason().c_str());
             return false;
         }
         if (!readback(*pdb, rebuilt.path(), "rebuilt main chain", L, &residues)) return false;
@@ -285,16 +300,21 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     }
     if (needsidechains) {
         std::printf("only main-chain, add initial side-chain first\n");
+        flushprogress();
         // The side-chain addition packs with the library loaded above.
         std::vector<residueatoms> packed;
+        clearfailnote();
         if (!ef.readmodel(modelpath.c_str(), "", &packed) || static_cast<int>(packed.size()) != L) {
-            std::fprintf(stderr, "cannot add side chains to %s\n", modelname.c_str());
+            std::fprintf(stderr, "cannot add side chains to %s%s\n", modelname.c_str(),
+                         failreason().c_str());
             return false;
         }
         ef.packmodel(vs.get(), packed.data(), L);
+        clearfailnote();
         if (!completed.claim(completedpath) ||
             !ef.writemodel(packed.data(), L, completed.path().c_str())) {
-            std::fprintf(stderr, "cannot write the completed model %s\n", completedpath.c_str());
+            std::fprintf(stderr, "cannot write the completed model %s%s\n", completedpath.c_str(),
+                         failreason().c_str());
             return false;
         }
         if (!readback(*pdb, completed.path(), "completed model", L, &residues)) return false;
@@ -331,6 +351,7 @@ bool TestingFunc::quendral(const char* data_dir, const char* bin_dir, const char
     qd->wt = w.start;
     std::printf("setting seq %4d cycle %10d cutnum %8d time %8.3f wt [%.3f,%.3f]\n", L, cycles,
                 cutnum, timelimit / 3600, w.start, w.cap);
+    flushprogress();
 
     double E = qd->fcalcrmsdenergy(mp, L, false);
     for (int k = 0; k < kTermsPrinted; k++) qd->eneacc[k] = qd->ene[k];

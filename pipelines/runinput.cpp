@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/failnote.h"
@@ -96,6 +98,59 @@ int repeatedatoms(const ParsePDB& pdb, std::string* name)
     return -1;
 }
 
+// The first field of an atom of the run chain (the extracted residues) that
+// holds no number; null when there is none. Atoms the run leaves out are not
+// judged.
+const badfield* firstbadfield(const ParsePDB& pdb)
+{
+    int r = 0;
+    for (const badfield& b : pdb.badfields) {
+        while (r < pdb.numbb && pdb.bb[r].end < b.atom) r++;
+        if (r == pdb.numbb) break;
+        if (b.atom >= pdb.bb[r].start) return &b;
+    }
+    return nullptr;
+}
+
+// "line 13, atom CA of ARG 12: the x coordinate (columns 31-38) holds no
+// number: "x.xxx"" (the residue number left out when it is the bad field;
+// "... is blank" for a blank field).
+std::string describebadfield(const ParsePDB& pdb, const badfield& b)
+{
+    static const char* const names[4] = {"the residue number (columns 23-26)",
+                                         "the x coordinate (columns 31-38)",
+                                         "the y coordinate (columns 39-46)",
+                                         "the z coordinate (columns 47-54)"};
+    const atom& a = pdb.atoms[b.atom];
+    std::string where = "line " + std::to_string(b.line) + ", atom " + std::string(a.name, a.nlen) +
+                        " of " + std::string(a.resname, 3);
+    if (b.field != 0) {
+        where += " " + std::to_string(a.resno);
+        if (a.icode != ' ') where += a.icode;
+    }
+    std::string text = b.text;
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (text.empty()) return where + ": " + names[b.field] + " is blank";
+    return where + ": " + names[b.field] + " holds no number: \"" + text + "\"";
+}
+
+// The first residue identifier (number and insertion code) that two residues
+// of the run chain share; -1 when every one is unique. *other receives the
+// index of the earlier residue.
+int repeatedidentifier(const ParsePDB& pdb, int* other)
+{
+    std::map<std::pair<int, char>, int> seen;
+    for (int r = 0; r < pdb.numbb; r++) {
+        auto got = seen.emplace(std::make_pair(pdb.bb[r].resno, pdb.bb[r].icode), r);
+        if (!got.second) {
+            *other = got.first->second;
+            return r;
+        }
+    }
+    return -1;
+}
+
 // Residues of every chain segment and model but the first one's first.
 long leftoutresidues(ParsePDB& pdb)
 {
@@ -112,6 +167,13 @@ long leftoutresidues(ParsePDB& pdb)
 }
 
 }  // namespace
+
+std::string residueid(const boneinfo& res)
+{
+    std::string id = std::to_string(res.resno);
+    if (res.icode != ' ' && res.icode != '\0') id += res.icode;
+    return id;
+}
 
 std::string readfailure(const std::string& path)
 {
@@ -153,11 +215,24 @@ modelread readrunmodel(ParsePDB& pdb, const std::string& path, const char* role)
             std::fprintf(stderr, "no residue with a CA atom in the %s %s\n", role, path.c_str());
         return modelread::refused;
     }
+    if (const badfield* bad = firstbadfield(pdb)) {
+        std::fprintf(stderr, "%s %s %s\n", role, path.c_str(), describebadfield(pdb, *bad).c_str());
+        return modelread::refused;
+    }
     std::string atomname;
     const int repeated = repeatedatoms(pdb, &atomname);
     if (repeated >= 0) {
-        std::fprintf(stderr, "%s %s: residue %d holds the atom %s twice (repeated residue numbers?)\n",
-                     role, path.c_str(), pdb.bb[repeated].resno, atomname.c_str());
+        std::fprintf(stderr, "%s %s: residue %s holds the atom %s twice (repeated residue numbers?)\n",
+                     role, path.c_str(), residueid(pdb.bb[repeated]).c_str(), atomname.c_str());
+        return modelread::refused;
+    }
+    int first = -1;
+    const int again = repeatedidentifier(pdb, &first);
+    if (again >= 0) {
+        std::fprintf(stderr,
+                     "%s %s: residue %s occurs twice in the chain (its residues %d and %d); "
+                     "residue numbers must not repeat\n",
+                     role, path.c_str(), residueid(pdb.bb[again]).c_str(), first + 1, again + 1);
         return modelread::refused;
     }
     if (collapsed(pdb)) {
@@ -173,6 +248,26 @@ modelread readrunmodel(ParsePDB& pdb, const std::string& path, const char* role)
         std::fprintf(stderr, "%s %s: residues without a CA atom left out: %d\n", role,
                      path.c_str(), noca);
     return modelread::ok;
+}
+
+bool checkpairing(int numcont, int numpaired, int L, const std::string& refpath,
+                  const std::string& inipath)
+{
+    // Residues i and j restrain when j > i + 1: a chain of 3 has a pair.
+    if (numcont > 0 || L < 3) return true;
+    if (numpaired == 0)
+        std::fprintf(stderr,
+                     "no residue of the reference model %s pairs with one of the starting model %s "
+                     "(residues pair by residue number and insertion code); nothing run\n",
+                     refpath.c_str(), inipath.c_str());
+    else
+        std::fprintf(stderr,
+                     "only %d residue%s of the reference model %s pair%s with the starting model %s "
+                     "(residues pair by residue number and insertion code): no two of them lie more "
+                     "than one residue apart to restrain; nothing run\n",
+                     numpaired, numpaired == 1 ? "" : "s", refpath.c_str(), numpaired == 1 ? "s" : "",
+                     inipath.c_str());
+    return false;
 }
 
 bool checkoutputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs)

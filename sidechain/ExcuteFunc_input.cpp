@@ -7,6 +7,7 @@
 #include "chain/ParseSeq.h"
 #include "core/BasicFunc.h"
 #include "core/CommonPara.h"
+#include "core/failnote.h"
 #include "sidechain/ExcuteFunc.h"
 #include "structure/ParsePDB.h"
 
@@ -22,13 +23,13 @@ bool ExcuteFunc::readmodel(const char* inpdb, const char* seqfile, std::vector<r
     pdb.dropheteros();
     int n = pdb.numbb;
     if (n < 1) {
-        std::printf("no residue in %s; nothing written\n", inpdb);
+        failnote("no residue in %s; nothing written\n", inpdb);
         return false;
     }
     for (int i = 0; i < n; i++) {
         const boneinfo& b = pdb.bb[i];
         if (b.indbb[0] < 0 || b.indbb[1] < 0 || b.indbb[2] < 0) {
-            std::printf("quit because of no full n ca c\n");
+            failnote("quit because of no full n ca c\n");
             return false;
         }
     }

@@ -7,6 +7,7 @@
 
 #include "core/BasicFunc.h"
 #include "core/CommonPara.h"
+#include "core/failnote.h"
 #include "core/outfiles.h"
 #include "sidechain/ExcuteFunc.h"
 
@@ -32,13 +33,13 @@ int writtentype(BasicFunc& bf, const residueatoms& r)
 bool ExcuteFunc::writemodel(const residueatoms* model, int n, const char* outpdb)
 {
     if (!model || n < 1) {
-        std::printf("no residue to write to %s\n", outpdb);
+        failnote("no residue to write to %s\n", outpdb);
         return false;
     }
     BasicFunc bf;
     // Every value is checked before the file is opened.
     if (n > 9999) {
-        std::printf("residue numbers of %d residues do not fit their columns in %s\n", n, outpdb);
+        failnote("residue numbers of %d residues do not fit their columns in %s\n", n, outpdb);
         return false;
     }
     long lines = 0;
@@ -47,22 +48,22 @@ bool ExcuteFunc::writemodel(const residueatoms* model, int n, const char* outpdb
         for (int j = 0; j < aminoheavy[aa][0]; j++) {
             const float* x = model[i].pthv()[j];
             if (!fitscoord(x[0]) || !fitscoord(x[1]) || !fitscoord(x[2])) {
-                std::printf("coordinates of %s of residue %d do not fit their columns in %s\n",
-                            sTab4[aminoheavy[aa][1 + j]], i + 1, outpdb);
+                failnote("coordinates of %s of residue %d do not fit their columns in %s\n",
+                         sTab4[aminoheavy[aa][1 + j]], i + 1, outpdb);
                 return false;
             }
             lines++;
         }
     }
     if (lines > 99999) {
-        std::printf("%ld atoms do not fit the serial column in %s\n", lines, outpdb);
+        failnote("%ld atoms do not fit the serial column in %s\n", lines, outpdb);
         return false;
     }
 
     replacefile file;
     FILE* fp = file.open(outpdb);
     if (!fp) {
-        std::printf("cannot write file %s\n", outpdb);
+        failnote("cannot write file %s\n", outpdb);
         return false;
     }
     int serial = 0;
@@ -80,7 +81,7 @@ bool ExcuteFunc::writemodel(const residueatoms* model, int n, const char* outpdb
         }
     }
     if (!file.commit()) {
-        std::printf("cannot write file %s\n", outpdb);
+        failnote("cannot write file %s\n", outpdb);
         return false;
     }
     return true;

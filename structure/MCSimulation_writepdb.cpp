@@ -10,6 +10,7 @@
 #include "chain/chainrecords.h"
 #include "core/BasicFunc.h"
 #include "core/CommonPara.h"
+#include "core/failnote.h"
 #include "core/fileio.h"
 #include "core/modelfile.h"
 #include "structure/MCSimulation.h"
@@ -161,22 +162,22 @@ int writemodel(const point3f* chain, int n, const int* resnum, const char* path,
         const point3f& p = chain[k - 1];
         int num = resnum ? resnum[k - 1] : k;
         if (!fits4(num) || (option != 0 && option != 71 && !fits4(p.resind))) {
-            std::printf("residue number of residue %d does not fit its columns in %s\n", k, path);
+            failnote("residue number of residue %d does not fit its columns in %s\n", k, path);
             return 0;
         }
         atomsof(option, p.aaa, atoms);
         for (const atomline& a : atoms) {
             const float* x = coords(p, a.role);
             if (!fitscoord(x[0]) || !fitscoord(x[1]) || !fitscoord(x[2])) {
-                std::printf("coordinates of%s of residue %d do not fit their columns in %s\n",
-                            a.name, k, path);
+                failnote("coordinates of%s of residue %d do not fit their columns in %s\n",
+                         a.name, k, path);
                 return 0;
             }
             serial++;
         }
     }
     if (serial > 99999) {
-        std::printf("%d atoms do not fit the serial column in %s\n", serial, path);
+        failnote("%d atoms do not fit the serial column in %s\n", serial, path);
         return 0;
     }
 

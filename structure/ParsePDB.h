@@ -166,11 +166,18 @@ public:
     // such a file.
     std::int32_t badxyzline;
 
+    // Atoms of the last load whose residue number or a coordinate field holds
+    // no number, in file order (one entry per atom: its first such field).
+    // loadpdb reads such a field as far as it goes, as before; a run refuses
+    // the atoms it keeps (pipelines/runinput).
+    std::vector<badfield> badfields;
+
 private:
     // Record handlers of dealline, by topic.
     int dealmodel();
     int dealendmdl();
     int dealatom(const std::string& line, bool hetatm);
+    void notebadfield(const std::string& line);  // badfields entry of the atom being stored
     int dealseqres(const std::string& line);
     int dealmatrix(const std::string& line, int kind);
     int dealheader(const std::string& line);
@@ -204,4 +211,5 @@ private:
     bool segfull;  // the current model already holds maxchainseg segments
     int numshortatom;  // atom lines of this load shorter than 54 columns
     float badxyzvalue = 0;  // the first refused coordinate (at badxyzline)
+    std::int32_t curline = 0;  // line number of the line dealline is given (0 outside loadpdb)
 };

@@ -110,6 +110,7 @@ void ParsePDB::extractbb(int model, int chain, int type)
         for (int s = 0; s < 8; ++s) r.indbb[s] = -1;
         for (int s = 0; s < 84; ++s) r.indatom[s] = -1;
         r.resno = atoms[i].resno;
+        r.icode = atoms[i].icode;
         r.start = i;
         r.end = j;
         r.flag = false;

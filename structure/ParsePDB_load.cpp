@@ -188,6 +188,8 @@ void ParsePDB::resetfile()
     segfull = false;
     numshortatom = 0;
     badxyzline = 0;
+    badfields.clear();
+    badfields.shrink_to_fit();
     resetresidues();
     syncpointers();
 }
@@ -262,7 +264,10 @@ int ParsePDB::loadpdb(const char* path)
         ++lineno;
         if (!prev.empty() && prev == buf) continue;
         prev = buf;
-        if (dealline(buf) == 17 && badxyzline == 0) {
+        curline = lineno;
+        const int kind = dealline(buf);
+        curline = 0;
+        if (kind == 17 && badxyzline == 0) {
             const float* xyz = atomstore[static_cast<size_t>(numatom) - 1].xyz;
             for (int k = 0; k < 3; k++)
                 if (badxyzline == 0 && !pdbcoordinate(xyz[k])) {
@@ -386,6 +391,30 @@ int ParsePDB::dealendmdl()
     return 15;
 }
 
+void ParsePDB::notebadfield(const std::string& line)
+{
+    // Residue number, x, y, z: PDB columns 23-26, 31-38, 39-46, 47-54. Each
+    // must hold one number, blanks around it allowed.
+    static const int cols[4][2] = {{23, 26}, {31, 38}, {39, 46}, {47, 54}};
+    for (int f = 0; f < 4; ++f) {
+        const int start = cols[f][0] - 1, len = cols[f][1] - cols[f][0] + 1;
+        bool ok = false;
+        if (f == 0)
+            fieldint(line, start, len, 0, &ok);
+        else
+            fielddouble(line, start, len, 0.0, &ok);
+        if (ok) continue;
+        badfield b{};
+        b.atom = numatom;
+        b.line = curline;
+        b.field = static_cast<std::uint8_t>(f);
+        const std::string text = field(line, start, len);
+        std::memcpy(b.text, text.data(), text.size());
+        badfields.push_back(b);
+        return;
+    }
+}
+
 int ParsePDB::dealatom(const std::string& line, bool hetatm)
 {
     ensuremodel();
@@ -434,6 +463,7 @@ int ParsePDB::dealatom(const std::string& line, bool hetatm)
     a.xyz[1] = static_cast<float>(colreal(line, 39, 46));
     a.xyz[2] = static_cast<float>(colreal(line, 47, 54));
     if (line.size() < 54) ++numshortatom;
+    else notebadfield(line);
 
     // Chain segments of the current model.
     pdbmodel& m = modelstore[static_cast<size_t>(curmodel)];

@@ -26,6 +26,16 @@ struct atom {
     char icode;            // column 27
 };
 
+// A field of an atom line that holds no number (blank, "x.xxx", "1.0abc",
+// "-1.2.3"): the value stored in the atom is what a scanf-style read made of
+// it. Only residue number and coordinates are judged.
+struct badfield {
+    std::int32_t atom;  // index of the atom in ParsePDB::atoms
+    std::int32_t line;  // line number of its atom line (1-based), 0 when unknown
+    std::uint8_t field; // 0 residue number (23-26), 1 x (31-38), 2 y (39-46), 3 z (47-54)
+    char text[9];       // the field as written, NUL-terminated
+};
+
 // A run of consecutive atoms of one chain inside one model.
 struct chainseg {
     std::int32_t start;  // index of the first atom, -1 none
@@ -54,6 +64,7 @@ struct boneinfo {
     std::int32_t start;  // index of the residue's first atom
     std::int32_t end;    // index of the residue's last atom (inclusive)
     bool flag;           // always false
+    char icode;          // insertion code of the residue's first atom (column 27)
 };
 
 // Main-chain angles of one residue, parallel to ParsePDB::bb.

@@ -121,14 +121,15 @@ TEST_F(BadInput, EachCaseStopsWithOneLineOrWarnsAndNoInputChanges)
     };
 
     const badinput cases[] = {
-        {"65,525 CA lines whose residue numbers repeat 1, 2, 1, 2",
+        {"65,525 CA lines (numbers 1-9999, then again with insertion codes A-F)",
          [](const std::string& d, std::string& ini, std::string& ref, std::string&) {
              std::string text;
              char line[100];
              for (int i = 0; i < 65525; i++) {
+                 const char icode = i < 9999 ? ' ' : static_cast<char>('A' + i / 9999 - 1);
                  std::snprintf(line, sizeof line,
-                               "ATOM  %5d  CA  ALA A%4d    %8.3f%8.3f%8.3f  1.00  0.00\n",
-                               i % 100000, 1 + i % 2, 3.8 * (i % 200), 0.1 * (i / 200), 0.0);
+                               "ATOM  %5d  CA  ALA A%4d%c   %8.3f%8.3f%8.3f  1.00  0.00\n",
+                               i % 100000, 1 + i % 9999, icode, 3.8 * (i % 200), 0.1 * (i / 200), 0.0);
                  text += line;
              }
              writefile(d + "/long.pdb", text);

@@ -120,16 +120,18 @@ TEST_F(QuendralCommandLine, CompletesAndScoresFullMainChainAndCaInputs)
     int calines = 0;
     for (const std::string& line : splitlines(full))
         if (!(line.substr(12, 4) == " CA " && ++calines == 10)) noca += line + "\n";
+    // d1cih is restrained to itself: it pairs with no residue of 2drp1.
     struct {
         const char* name;
         std::string text;
+        const char* ref;
         bool rebuilt, completed;  // ncaco.pdb and fulinit.pdb written
     } cases[] = {
-        {"full-atom", full, false, false},
-        {"one side chain incomplete", native, false, true},
-        {"residue without CA", noca, false, false},
-        {"main chain only", mainchain, false, true},
-        {"CA trace", catrace, true, true},
+        {"full-atom", full, "start.pdb", false, false},
+        {"one side chain incomplete", native, "native.pdb", false, true},
+        {"residue without CA", noca, "start.pdb", false, false},
+        {"main chain only", mainchain, "native.pdb", false, true},
+        {"CA trace", catrace, "native.pdb", true, true},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +140,7 @@ TEST_F(QuendralCommandLine, CompletesAndScoresFullMainChainAndCaInputs)
         if (c.completed) copyfile(pipelinedata("short_native.pdb"), d + "/fulinit.pdb");
         const std::string startbytes = readfile(d + "/start.pdb");
         const std::string refbytes = readfile(d + "/native.pdb");
-        runresult r = quendral({d, kbdir(), "start.pdb", "native.pdb", "50", "5"});
+        runresult r = quendral({d, kbdir(), "start.pdb", c.ref, "50", "5"});
         ASSERT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.out.find("only ca backbone, add main chain first") != std::string::npos, c.rebuilt);
         EXPECT_EQ(r.out.find("only main-chain, add initial side-chain first") != std::string::npos,
@@ -261,10 +263,12 @@ TEST_F(QuendralCommandLine, OutputNamesAreReadWhenTheRunWillNotWriteThem)
     for (const std::string& line : splitlines(catrace))
         glycines += line.substr(0, 17) + "GLY" + line.substr(20) + "\n";
     // A model quendral completed, and its energy line under the usual name.
+    // The completed model is numbered from 1 and pairs with no residue of
+    // native.pdb: these runs ask for no restraint (str_val 0).
     const std::string made = rundir(catrace);
     ASSERT_EQ(quendral({made, kbdir(), "start.pdb", "native.pdb", "50", "5"}).status, 1);
     const std::string completed = readfile(made + "/fulinit.pdb");
-    runresult usual = quendral({rundir(completed), kbdir(), "start.pdb", "native.pdb", "50", "5"});
+    runresult usual = quendral({rundir(completed), kbdir(), "start.pdb", "native.pdb", "0", "5"});
     ASSERT_EQ(usual.status, 1) << usual.err;
 
     struct {
@@ -292,7 +296,7 @@ TEST_F(QuendralCommandLine, OutputNamesAreReadWhenTheRunWillNotWriteThem)
         std::vector<std::string> expected = listdir(d);
         expected.insert(expected.end(), c.written.begin(), c.written.end());
         std::sort(expected.begin(), expected.end());
-        runresult r = quendral({d, kbdir(), c.ini, c.ref, "50", "5"});
+        runresult r = quendral({d, kbdir(), c.ini, c.ref, "0", "5"});
         ASSERT_EQ(r.status, 1) << r.err;
         ASSERT_EQ(energyfields(lastline(r.out)).size(), 21u) << r.out;
         if (c.usualenergy) {
@@ -439,6 +443,8 @@ TEST_F(QuendralCommandLine, CarelessInputsStopWithOneLineOrEndWithTheEnergyLine)
         straight += line;
     }
     int calines = 0, cihcalines = 0, nlines = 0;
+    // The d1cih models are restrained to the whole d1cih chain.
+    auto withcih = [&cih](const std::string& d) { writetext(d + "/cih.pdb", cih); };
     struct {
         const char* name;
         std::string start;
@@ -453,10 +459,11 @@ TEST_F(QuendralCommandLine, CarelessInputsStopWithOneLineOrEndWithTheEnergyLine)
          "native.pdb", nullptr, 2, {"start.pdb: residue 1 holds the atom", "twice"}, nullptr},
         {"blank residue numbers",
          editatoms(native, [](std::string& l) { l.replace(22, 4, "    "); return true; }),
-         "native.pdb", nullptr, 2, {"start.pdb: residue 0 holds the atom"}, nullptr},
-        {"calcium ion inside the chain, a side-chain atom missing", ion, "native.pdb", nullptr, 1,
+         "native.pdb", nullptr, 2, {"start.pdb line 1, atom N of PHE", "the residue number (columns 23-26) is blank"},
+         nullptr},
+        {"calcium ion inside the chain, a side-chain atom missing", ion, "start.pdb", nullptr, 1,
          {}, "only main-chain, add initial side-chain first"},
-        {"straight CA trace", straight, "native.pdb", nullptr, 1,
+        {"straight CA trace", straight, "start.pdb", nullptr, 1,
          {"residue 1 of", "lacks its N and C"}, "warning repeated"},
         {"coordinate no PDB field holds",
          editatoms(native, [&](std::string& l) {
@@ -488,10 +495,10 @@ TEST_F(QuendralCommandLine, CarelessInputsStopWithOneLineOrEndWithTheEnergyLine)
          nullptr},
         {"a residue without its CA",
          editatoms(cih, [&](std::string& l) { return !(l.substr(12, 4) == " CA " && ++cihcalines == 13); }),
-         "native.pdb", nullptr, 1, {"residues without a CA atom left out: 1"}, nullptr},
+         "cih.pdb", withcih, 1, {"residues without a CA atom left out: 1"}, nullptr},
         {"one residue without its N (the seventh, numbered 2)",
          editatoms(cih, [&](std::string& l) { return !(l.substr(12, 4) == " N  " && ++nlines == 7); }),
-         "native.pdb", nullptr, 1, {"residue 2 of", "lacks its N: the main chain is rebuilt"},
+         "cih.pdb", withcih, 1, {"residue 2 of", "lacks its N: the main chain is rebuilt"},
          "only ca backbone, add main chain first"},
         {"nucleotide chain first, protein after it",
          "ATOM      1  P    DA B   1      10.000  10.000  10.000  1.00  0.00           P\n"
