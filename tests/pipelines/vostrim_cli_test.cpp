@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <csignal>
 #include <cstdio>
-
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,56 @@ TEST_F(VostrimCommandLine, MisspeltReferenceCompletesWithItsWarning)
     EXPECT_NE(err[0].find("natvie.pdb cannot be read; restraining to the starting model"),
               std::string::npos);
     EXPECT_EQ(listdir(d), (std::vector<std::string>{"mcstart.pdb", "native.pdb", "start.pdb"}));
+}
+
+// With standard output sent to a file, as under a batch scheduler, each
+// "doing cycle" line is in the file by the time the snapshot it announces is,
+// and stays there when the scheduler's SIGTERM ends the run. The program is
+// frozen the moment its first snapshot appears.
+TEST_F(VostrimCommandLine, ProgressLinesReachALogAsPrintedAndOutliveSIGTERM)
+{
+    if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
+    bool caught = false;
+    // A run can end between two looks on a fast machine; it is tried again.
+    for (int attempt = 0; attempt < 5 && !caught; attempt++) {
+        const std::string d = maketempdir();
+        rundirs.push_back(d);
+        copyfile(pipelinedata("2drp1_start.pdb"), d + "/start.pdb");
+        copyfile(pipelinedata("2drp1_native.pdb"), d + "/native.pdb");
+        const std::string snapshot = d + "/mcstart.pdb";
+        startedprogram p = startprogram({kProgram, d, kbdir(), "start.pdb", "native.pdb", "5"}, scratch);
+        ASSERT_GT(p.pid, 0);
+        auto running = [&p] {
+            siginfo_t info{};
+            return waitid(P_PID, p.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+        };
+        struct stat st;
+        while (stat(snapshot.c_str(), &st) != 0 && running()) {
+        }
+        kill(p.pid, SIGSTOP);
+        caught = running() && stat(snapshot.c_str(), &st) == 0;
+        std::string log;
+        int eff = -1;
+        if (caught) {
+            log = readfile(p.outpath);
+            // "MODEL     <accepted moves> <residues> <energy> ..."
+            const std::string model = readfile(snapshot);
+            eff = std::atoi(model.substr(10, 5).c_str());
+        }
+        kill(p.pid, caught ? SIGTERM : SIGKILL);
+        kill(p.pid, SIGCONT);
+        runresult r = endprogram(p);
+        if (!caught) continue;
+        EXPECT_EQ(r.signal, SIGTERM) << r.status << " " << r.err;
+        ASSERT_GE(eff, 200);
+        char line[64];
+        std::snprintf(line, sizeof line, " eff %6d ", eff);
+        EXPECT_NE(log.find("setting seq   34"), std::string::npos) << log;
+        EXPECT_NE(log.find(line), std::string::npos) << line << " not in\n" << log;
+        // What the frozen run had printed is all there after the signal.
+        EXPECT_EQ(r.out.compare(0, log.size(), log), 0) << r.out;
+    }
+    EXPECT_TRUE(caught) << "the run was never caught before its end";
 }
 
 }  // namespace

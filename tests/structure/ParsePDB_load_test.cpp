@@ -395,3 +395,59 @@ TEST(ParsePDBLoad, BadInputIsReportedWithTheFileName)
     EXPECT_EQ(r, 0);
     EXPECT_NE(out.find("PDB file can not be opened"), std::string::npos);
 }
+
+// A residue number or coordinate field that holds no number is read as far as
+// it goes, as before, and noted with its atom, line and field for the runs to
+// refuse; a field holding one number, blanks around it, is not noted.
+TEST(ParsePDBLoad, FieldsThatHoldNoNumberAreNotedWithTheirLine)
+{
+    // Line 2 of each file: CA of ALA 2 with one field (1-based columns) replaced.
+    struct fieldcase {
+        const char* text;
+        int col1, col2;
+        int noted;    // field noted (0 residue number, 1-3 x, y, z), -1 none
+        float value;  // what the reader stored for it
+    } cases[] = {
+        {"   x.xxx", 31, 38, 1, 0.0f},
+        {"  1.0abc", 47, 54, 3, 1.0f},
+        {"  -1.2.3", 39, 46, 2, -1.2f},
+        {"        ", 31, 38, 1, 0.0f},
+        {"  1. 5  ", 39, 46, 2, 1.0f},
+        {"  x5", 23, 26, 0, 0.0f},
+        {"    ", 23, 26, 0, 0.0f},
+        {"2 3 ", 23, 26, 0, 2.0f},
+        {"  -7.250", 31, 38, -1, -7.25f},
+        {"-7.25   ", 31, 38, -1, -7.25f},
+        {"  1.5e2 ", 47, 54, -1, 150.0f},
+        {"  +5", 23, 26, -1, 5.0f},
+    };
+    for (const fieldcase& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string second = "ATOM      2  CA  ALA A   2       1.500   2.500   3.500  1.00  0.00";
+        second.replace(static_cast<size_t>(c.col1 - 1), static_cast<size_t>(c.col2 - c.col1 + 1), c.text);
+        loaded l("ATOM      1  N   ALA A   2       0.000   1.000   2.000  1.00  0.00\n" + second +
+                 "\nATOM      3  C   ALA A   2       2.000   2.000   2.000  1.00  0.00\n");
+        ASSERT_EQ(l.result, 1) << l.out;
+        ASSERT_EQ(l.pdb.numatom, 3);
+        const atom& a = l.pdb.atoms[1];
+        const float stored = c.col1 == 23 ? static_cast<float>(a.resno) : a.xyz[(c.col1 - 31) / 8];
+        EXPECT_FLOAT_EQ(stored, c.value);
+        if (c.noted < 0) {
+            EXPECT_TRUE(l.pdb.badfields.empty());
+            continue;
+        }
+        ASSERT_EQ(l.pdb.badfields.size(), 1u);
+        const badfield& b = l.pdb.badfields[0];
+        EXPECT_EQ(b.atom, 1);
+        EXPECT_EQ(b.line, 2);
+        EXPECT_EQ(b.field, c.noted);
+        EXPECT_STREQ(b.text, c.text);
+    }
+    // A later load of the same reader starts with no notes.
+    loaded l("ATOM      1  CA  ALA A   1       x.xxx   1.000   1.000\n");
+    ASSERT_EQ(l.pdb.badfields.size(), 1u);
+    const std::string clean = l.dir.file("clean.pdb");
+    writefile(clean, "ATOM      1  CA  ALA A   1       1.000   1.000   1.000\n");
+    capture([&] { ASSERT_EQ(l.pdb.loadpdb(clean.c_str()), 1); });
+    EXPECT_TRUE(l.pdb.badfields.empty());
+}
