@@ -151,19 +151,50 @@ int repeatedidentifier(const ParsePDB& pdb, int* other)
     return -1;
 }
 
-// Residues of every chain segment and model but the first one's first.
-long leftoutresidues(ParsePDB& pdb)
+// Residues a run leaves out: those of every chain segment and model but the
+// first one's first, by why they are left out.
+struct leftout {
+    long afterter = 0;  // later segments of the first chain (a TER record inside it)
+    long chains = 0;    // segments of further chains of the first model
+    long models = 0;    // every residue of further models
+    long total() const { return afterter + chains + models; }
+};
+
+leftout leftoutresidues(ParsePDB& pdb)
 {
-    long count = 0;
+    leftout count;
+    const char firstchain = pdb.models[0].seg[0].chid;
     for (int m = 0; m <= pdb.curmodel; m++)
         for (int s = 0; s <= pdb.models[m].lastseg; s++) {
             if (m == 0 && s == 0) continue;
             if (pdb.models[m].seg[s].start < 0) continue;
             pdb.extractbb(m, s, 3);
             pdb.dropheteros();
-            count += pdb.numbb;
+            if (m > 0)
+                count.models += pdb.numbb;
+            else if (pdb.models[m].seg[s].chid == firstchain)
+                count.afterter += pdb.numbb;
+            else
+                count.chains += pdb.numbb;
         }
     return count;
+}
+
+// "17 residues left out (after a TER record inside the chain)", with each
+// reason and its count.
+std::string describeleftout(const leftout& c)
+{
+    std::vector<std::string> parts;
+    const bool several = (c.afterter > 0) + (c.chains > 0) + (c.models > 0) > 1;
+    auto add = [&](long n, const char* why) {
+        if (n > 0) parts.push_back(several ? std::to_string(n) + " " + why : why);
+    };
+    add(c.afterter, "after a TER record inside the chain");
+    add(c.chains, "of further chains");
+    add(c.models, "of further models");
+    std::string text = std::to_string(c.total()) + " residues left out (";
+    for (size_t k = 0; k < parts.size(); k++) text += (k ? ", " : "") + parts[k];
+    return text + ")";
 }
 
 }  // namespace
@@ -202,15 +233,15 @@ modelread readrunmodel(ParsePDB& pdb, const std::string& path, const char* role)
         }
         return modelread::unreadable;
     }
-    const long leftout = leftoutresidues(pdb);
+    const leftout left = leftoutresidues(pdb);
     const int noca = residueswithoutca(pdb);
     extractrunchain(pdb, 3);
     if (!anyaminoacid(pdb)) {
-        if (leftout > 0)
+        if (left.total() > 0)
             std::fprintf(stderr,
                          "the first chain of the %s %s has no residue with a CA atom; the %ld "
                          "residues after it are not read\n",
-                         role, path.c_str(), leftout);
+                         role, path.c_str(), left.total());
         else
             std::fprintf(stderr, "no residue with a CA atom in the %s %s\n", role, path.c_str());
         return modelread::refused;
@@ -240,10 +271,8 @@ modelread readrunmodel(ParsePDB& pdb, const std::string& path, const char* role)
                      path.c_str(), kCollapsed);
         return modelread::refused;
     }
-    if (leftout > 0)
-        std::fprintf(stderr,
-                     "%s %s: %ld residues after the first chain of the first model are left out\n",
-                     role, path.c_str(), leftout);
+    if (left.total() > 0)
+        std::fprintf(stderr, "%s %s: %s\n", role, path.c_str(), describeleftout(left).c_str());
     if (noca > 0)
         std::fprintf(stderr, "%s %s: residues without a CA atom left out: %d\n", role,
                      path.c_str(), noca);

@@ -295,7 +295,36 @@ TEST_F(BadInput, EachCaseStopsWithOneLineOrWarnsAndNoInputChanges)
              ini = "start.pdb";
              ref = "native.pdb";
          },
-         1, "17 residues after the first chain of the first model are left out"},
+         1, "start.pdb: 17 residues left out (after a TER record inside the chain)"},
+        {"a second chain",
+         [&](const std::string& d, std::string& ini, std::string& ref, std::string&) {
+             pair(d);
+             std::string text = start + "TER\n";
+             for (std::string line : splitlines(start)) {
+                 if (line.compare(0, 4, "ATOM") == 0) line[21] = 'K';
+                 text += line + "\n";
+             }
+             writefile(d + "/start.pdb", text);
+             ini = "start.pdb";
+             ref = "native.pdb";
+         },
+         1, "start.pdb: 34 residues left out (of further chains)"},
+        {"TER inside the chain of the reference, and a second model",
+         [&](const std::string& d, std::string& ini, std::string& ref, std::string&) {
+             pair(d);
+             std::string text = "MODEL        1\n";
+             for (const std::string& line : splitlines(native)) {
+                 if (line.compare(0, 4, "ATOM") == 0 && line.compare(22, 4, " 130") == 0 &&
+                     line.compare(12, 4, " N  ") == 0)
+                     text += "TER\n";
+                 text += line + "\n";
+             }
+             text += "ENDMDL\nMODEL        2\n" + native + "ENDMDL\n";
+             writefile(d + "/native.pdb", text);
+             ini = "start.pdb";
+             ref = "native.pdb";
+         },
+         1, "native.pdb: 41 residues left out (7 after a TER record inside the chain, 34 of further models)"},
         {"misspelt reference",
          [&](const std::string& d, std::string& ini, std::string& ref, std::string&) {
              pair(d);
