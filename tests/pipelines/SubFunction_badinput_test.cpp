@@ -40,14 +40,6 @@ std::string mapcoords(const std::string& text, const std::function<void(double*)
     return out;
 }
 
-void writefile(const std::string& path, const std::string& text)
-{
-    std::FILE* fp = std::fopen(path.c_str(), "w");
-    ASSERT_NE(fp, nullptr) << path;
-    std::fputs(text.c_str(), fp);
-    std::fclose(fp);
-}
-
 // The atom line of `text` whose atom and residue number columns hold `key`
 // (columns 13-26), with its x field replaced by `x`.
 std::string setx(const std::string& text, const std::string& key, const std::string& x)

@@ -171,6 +171,20 @@ std::string readfile(const std::string& path)
     return ss.str();
 }
 
+void writefile(const std::string& path, const std::string& text)
+{
+    std::FILE* fp = std::fopen(path.c_str(), "w");
+    ASSERT_NE(fp, nullptr) << path;
+    std::fputs(text.c_str(), fp);
+    std::fclose(fp);
+}
+
+bool fileexists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
 void copyfile(const std::string& src, const std::string& dst)
 {
     std::ofstream out(dst, std::ios::binary);

@@ -71,6 +71,9 @@ std::vector<std::string> listdir(const std::string& dir);
 
 std::string readfile(const std::string& path);
 void copyfile(const std::string& src, const std::string& dst);
+// Writes text to path, replacing the file (a failed open fails the test).
+void writefile(const std::string& path, const std::string& text);
+bool fileexists(const std::string& path);
 
 // Lines of text split at '\n' (no empty last entry).
 std::vector<std::string> splitlines(const std::string& text);

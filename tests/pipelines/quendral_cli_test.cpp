@@ -26,20 +26,6 @@ const std::string kProgram = std::string(REFINE_BINDIR) + "/quendral";
 const std::string kUsage = "usage: ./quendral data_dir bin_dir ini_name ref_name str_val ran_num\n";
 const char kPython[] = "/usr/bin/python3";
 
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-void writetext(const std::string& path, const std::string& text)
-{
-    std::FILE* fp = std::fopen(path.c_str(), "w");
-    ASSERT_NE(fp, nullptr) << path;
-    std::fputs(text.c_str(), fp);
-    std::fclose(fp);
-}
-
 // The ATOM lines of a model whose atom name (columns 13-16) is one of names.
 std::string keepatoms(const std::string& text, const std::vector<std::string>& names)
 {
@@ -56,7 +42,7 @@ class QuendralCommandLine : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!exists(kProgram)) GTEST_SKIP() << kProgram << " not built";
+        if (!fileexists(kProgram)) GTEST_SKIP() << kProgram << " not built";
         scratch = maketempdir();
         ASSERT_FALSE(scratch.empty());
     }
@@ -70,7 +56,7 @@ protected:
     {
         std::string d = maketempdir();
         rundirs.push_back(d);
-        writetext(d + "/start.pdb", start);
+        writefile(d + "/start.pdb", start);
         copyfile(pipelinedata("2drp1_native.pdb"), d + "/native.pdb");
         return d;
     }
@@ -154,15 +140,15 @@ TEST_F(QuendralCommandLine, CompletesAndScoresFullMainChainAndCaInputs)
         EXPECT_NEAR(e[0], sum, 0.0105);
         EXPECT_EQ(readfile(d + "/start.pdb"), startbytes);
         EXPECT_EQ(readfile(d + "/native.pdb"), refbytes);
-        EXPECT_EQ(exists(d + "/ncaco.pdb"), c.rebuilt);
-        EXPECT_EQ(exists(d + "/fulinit.pdb"), c.completed);
-        EXPECT_FALSE(exists(d + "/emstart.pdb"));
+        EXPECT_EQ(fileexists(d + "/ncaco.pdb"), c.rebuilt);
+        EXPECT_EQ(fileexists(d + "/fulinit.pdb"), c.completed);
+        EXPECT_FALSE(fileexists(d + "/emstart.pdb"));
         if (!c.completed) continue;
 
         // The completed model, read back by our reader and by Bio.PDB.
         const std::string done = d + "/fulinit.pdb";
         EXPECT_EQ(readcatrace(done).size(), 3u * L);
-        if (!exists(kPython)) continue;
+        if (!fileexists(kPython)) continue;
         const char* script =
             "import sys\n"
             "from Bio.PDB import PDBParser\n"
@@ -292,7 +278,7 @@ TEST_F(QuendralCommandLine, OutputNamesAreReadWhenTheRunWillNotWriteThem)
         SCOPED_TRACE(c.name);
         const std::string d = maketempdir();
         rundirs.push_back(d);
-        for (const auto& [name, text] : c.files) writetext(d + "/" + name, text);
+        for (const auto& [name, text] : c.files) writefile(d + "/" + name, text);
         std::vector<std::string> expected = listdir(d);
         expected.insert(expected.end(), c.written.begin(), c.written.end());
         std::sort(expected.begin(), expected.end());
@@ -444,7 +430,7 @@ TEST_F(QuendralCommandLine, CarelessInputsStopWithOneLineOrEndWithTheEnergyLine)
     }
     int calines = 0, cihcalines = 0, nlines = 0;
     // The d1cih models are restrained to the whole d1cih chain.
-    auto withcih = [&cih](const std::string& d) { writetext(d + "/cih.pdb", cih); };
+    auto withcih = [&cih](const std::string& d) { writefile(d + "/cih.pdb", cih); };
     struct {
         const char* name;
         std::string start;
@@ -547,7 +533,7 @@ TEST_F(QuendralCommandLine, TwoRunsInOneDirectoryEachPrintTheirOwnEnergy)
     const std::string models[2] = {readfile(pipelinedata("2drp1_ca.pdb")),
                                    keepatoms(native, {" N  ", " CA ", " C  ", " O  "})};
     std::string d = rundir(models[0]);
-    writetext(d + "/other.pdb", models[1]);
+    writefile(d + "/other.pdb", models[1]);
     const std::vector<std::string> args[2] = {{kProgram, d, kbdir(), "start.pdb", "native.pdb", "50", "5"},
                                               {kProgram, d, kbdir(), "other.pdb", "native.pdb", "50", "5"}};
     std::string solo[2];

@@ -21,20 +21,6 @@ namespace {
 
 const std::string kQuendral = std::string(REFINE_BINDIR) + "/quendral";
 
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-void writetext(const std::string& path, const std::string& text)
-{
-    std::FILE* fp = std::fopen(path.c_str(), "w");
-    ASSERT_NE(fp, nullptr) << path;
-    std::fputs(text.c_str(), fp);
-    std::fclose(fp);
-}
-
 int resno(const std::string& line) { return std::atoi(line.substr(22, 4).c_str()); }
 
 // A PDB text with fn applied to every ATOM line; a line for which fn returns
@@ -84,7 +70,7 @@ protected:
     void SetUp() override
     {
         if (!haveknowledgebase()) GTEST_SKIP() << "knowledge base not generated in " << kbdir();
-        if (!exists(kQuendral)) GTEST_SKIP() << kQuendral << " not built";
+        if (!fileexists(kQuendral)) GTEST_SKIP() << kQuendral << " not built";
         scratch = maketempdir();
         ASSERT_FALSE(scratch.empty());
         native = readfile(pipelinedata("2drp1_native.pdb"));
@@ -109,8 +95,8 @@ protected:
     {
         std::string d = maketempdir();
         rundirs.push_back(d);
-        writetext(d + "/start.pdb", start);
-        writetext(d + "/native.pdb", ref);
+        writefile(d + "/start.pdb", start);
+        writefile(d + "/native.pdb", ref);
         return d;
     }
     // Runs each program on the edited text as the starting model (the
@@ -358,7 +344,7 @@ TEST_F(RunInput, FailuresReachStandardErrorOnlyAndStandardOutputKeepsProgress)
         for (const std::vector<std::string>& prog : programs) {
             SCOPED_TRACE(prog[0]);
             const std::string d = rundir(start, ref);
-            writetext(d + "/empty.pdb", "");
+            writefile(d + "/empty.pdb", "");
             const std::string bin = c.bin.empty() ? kbdir() : d + "/" + c.bin;
             std::vector<std::string> argv{prog[0], d, bin, c.ini, c.ref};
             argv.insert(argv.end(), prog.begin() + 1, prog.end());
