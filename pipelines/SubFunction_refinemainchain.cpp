@@ -1,5 +1,7 @@
 #include "pipelines/SubFunction.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -101,9 +103,11 @@ bool SubFunction::loadtables(const char* bin_dir, bool needca2nc, ParseSeq& ps, 
     };
     // The CA-trace tables serve only the rebuild of a CA trace; every other
     // table is read by the energy or the moves, so a run never goes on
-    // without one of them.
+    // without one of them. Without a CA trace to rebuild the file may be
+    // absent; a file that is there is read, so it must be sound.
     const bool ca2ncloaded = ps.loadca2ncbins2(ca2nc.c_str());
-    if (needca2nc) {
+    struct stat st;
+    if (needca2nc || stat(ca2nc.c_str(), &st) == 0) {
         if (!table(ca2nc, ca2ncloaded, [&] { return checkca2nctables(ps); })) return false;
     } else {
         clearfailnote();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -53,6 +54,33 @@ bool finiterow(const T* row, int n)
     for (int k = 0; k < n; k++)
         if (!std::isfinite(row[k])) return false;
     return true;
+}
+
+template <typename T, size_t N>
+bool finitearray(const T (&a)[N])
+{
+    return finiterow(a, static_cast<int>(N));
+}
+
+// Every value of a table held as rows finite: the loaders read whole rows,
+// also the parts no term reads.
+template <typename T>
+bool finiterows(const T* const* rows, int nrows, int ncols)
+{
+    if (!rows) return false;
+    for (int r = 0; r < nrows; r++)
+        if (!finiterow(rows[r], ncols)) return false;
+    return true;
+}
+
+// Every field of a library record finite: the loader reads each record
+// whole, the chi beyond the type's count and the carried fields too.
+bool finiterecord(const ttdoflist& t)
+{
+    static_assert(sizeof(ttdoflist) == 27 * sizeof(float), "every float of a record is listed here");
+    return finitearray(t.dof) && finitearray(t.ssprob) && std::isfinite(t.solve) &&
+           finitearray(t.spare1) && std::isfinite(t.probsc) && std::isfinite(t.cumprob) &&
+           std::isfinite(t.enesc) && finitearray(t.spare2);
 }
 
 // Every value finite and within [lo, hi] (a NaN fails the comparisons). The
@@ -211,6 +239,7 @@ bool checkphipsiss(const ParseSeq& ps)
 
 bool checkpairtables(const ParseSeq& ps)
 {
+    // The file holds integer counts only; the energies are derived from them.
     if (!ps.dfirenum || !ps.dfireene) return false;
     for (int i = 0; i < 160; i++)
         for (int j = 0; j < 160; j++) {
@@ -223,6 +252,8 @@ bool checkpairtables(const ParseSeq& ps)
 
 bool checkpolarity(const ParseSeq& ps)
 {
+    // The table holds each value read plus 3.65, the first 31 of a cell less
+    // its 31st: a value read that is not finite leaves one held that is not.
     for (int a = 0; a < 20; a++)
         for (int k = 0; k < 100; k++)
             if (!finiterow(ps.polatab[a][k], 61)) return false;
@@ -244,6 +275,8 @@ bool checktordis(const MCSimulation& mc)
 
 bool checkphipsiprob(const ParseSeq& ps)
 {
+    // The table holds the running sums of the values read: a value that is
+    // not finite makes its sum and every later one in the row not finite.
     for (int g = 0; g < 8; g++)
         for (int a = 0; a < 20; a++)
             if (!cumulativerow(ps.phipsiprob[g][a], 360)) return false;
@@ -267,18 +300,26 @@ bool checkca2nctables(const ParseSeq& ps)
         {9, 0.0, kpi, false},
         {11, -kmaxtorsiondeg, kmaxtorsiondeg, false},
     };
-    // Angle bins beyond 102 and torsion bins beyond 157 are never looked up.
+    // Angle bins beyond 102 and torsion bins beyond 157 are never looked up,
+    // but the file holds 105 x 105 x 160 cells per slot and all are read:
+    // those beyond the reach must be finite.
     const int reachangle = 103, reachtorsion = 158;
+    const int fileangle = 105, filetorsion = 160;
     for (const slotrange& s : ranges) {
         float*** t = ps.ca2ncbin[s.slot];
         if (!t) return false;
-        for (int a = 0; a < reachangle; a++)
-            for (int b = 0; b < reachangle; b++) {
+        for (int a = 0; a < fileangle; a++)
+            for (int b = 0; b < fileangle; b++) {
                 const float* row = t[a][b];
+                if (a >= reachangle || b >= reachangle) {
+                    if (!finiterow(row, filetorsion)) return false;
+                    continue;
+                }
                 if (!rowin(row, reachtorsion, s.lo, s.hi)) return false;
                 if (s.lengths)
                     for (int c = 0; c < reachtorsion; c++)
                         if (!(row[c] > 0.0f)) return false;
+                if (!finiterow(row + reachtorsion, filetorsion - reachtorsion)) return false;
             }
     }
     return true;
@@ -305,7 +346,12 @@ bool checkprobdof(const Vostrim& vs)
         for (int d = 0; d < 360; d++) total += vs.probdof[r][d];
         return std::fabs(total - 1.0) <= kcumulativeslack && cumulativerow(vs.cumdof[r], 360);
     });
-    return ok && chienergies(vs.enedof);
+    // All three blocks are read whole, 160 rows of 400: the degrees past 359
+    // and the rows of chi a type does not have must be finite too. The
+    // energy block is checked here, before the rotamer library replaces it.
+    const int rows = Vostrim::numdofrow, cols = Vostrim::numdofcol;
+    return ok && chienergies(vs.enedof) && finiterows(vs.probdof, rows, cols) &&
+           finiterows(vs.enedof, rows, cols) && finiterows(vs.cumdof, rows, cols);
 }
 
 bool checkrotamerlib(const Vostrim& vs)
@@ -321,13 +367,18 @@ bool checkrotamerlib(const Vostrim& vs)
     if (!nonzero) return false;
 
     // Block 2: centroid distance, angle and torsion (tables 3..5 are carried
-    // and read by nothing).
-    const double sgiclo[3] = {0.0, 0.0, -2 * kpi}, sgichi[3] = {kmaxcentroid, kpi, 2 * kpi};
+    // and read by nothing, so they need only be finite).
+    const int usedsgic = 3;
+    const double sgiclo[usedsgic] = {0.0, 0.0, -2 * kpi}, sgichi[usedsgic] = {kmaxcentroid, kpi, 2 * kpi};
     nonzero = false;
-    for (int t = 0; t < 3; t++)
+    for (int t = 0; t < Vostrim::numsgic; t++)
         for (int aa = 0; aa < 20; aa++)
             for (int p = 0; p < Vostrim::numlibbin; p++) {
                 const double* row = vs.sgic[t][aa][p];
+                if (t >= usedsgic) {
+                    if (!finiterow(row, Vostrim::numlibbin)) return false;
+                    continue;
+                }
                 if (!rowin(row, Vostrim::numlibbin, sgiclo[t], sgichi[t])) return false;
                 if (t == 0) nonzero = nonzero || anynonzero(row, Vostrim::numlibbin);
             }
@@ -356,8 +407,10 @@ bool checkrotamerlib(const Vostrim& vs)
         }
     if (!nonzero) return false;
 
-    // Block 5: energies per degree of the chi.
-    if (!chienergies(vs.enedof)) return false;
+    // Block 5: energies per degree of the chi; the rest of its 160 rows of
+    // 400 is read too and must be finite.
+    if (!chienergies(vs.enedof) || !finiterows(vs.enedof, Vostrim::numdofrow, Vostrim::numdofcol))
+        return false;
 
     // Block 6: the library records of every type with rotamers, cell by cell.
     for (int aa = 0; aa < 20; aa++) {
@@ -373,7 +426,8 @@ bool checkrotamerlib(const Vostrim& vs)
                     if (!rowin(t.dof, chis, -kmaxtorsiondeg, kmaxtorsiondeg) ||
                         !rowin(t.ssprob, 3, 0.0, 1.0) || !rowin(&t.solve, 1, 0.0, 1.0) ||
                         !rowin(&t.probsc, 1, -kenergybound, kenergybound) ||
-                        !rowin(&t.enesc, 1, -kenergybound, kenergybound) || !(t.cumprob >= last))
+                        !rowin(&t.enesc, 1, -kenergybound, kenergybound) || !(t.cumprob >= last) ||
+                        !finiterecord(t))
                         return false;
                     last = t.cumprob;
                 }

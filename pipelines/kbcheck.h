@@ -1,15 +1,17 @@
 #pragma once
 // Value checks of the knowledge-base tables a refinement reads. The loaders
 // report files that are missing, short or hold no number where one belongs;
-// these checks catch what a loader takes without complaint: values that are
-// not finite or lie outside the range the table's terms rely on, flags outside
-// their set, a text table that ends early (its loader repeats the last line),
-// a binary file longer than its table, a cumulative table that does not end
-// at 1, or a table of zeros where the statistics must put some weight. Each
-// returns true for a sound table. The bounds are those of the tables' formats
-// and terms, not of one generated knowledge base, so that any knowledge base
-// in the same formats passes; the reason for each bound is given in
-// kbcheck.cpp. Each check is one pass over its table.
+// these checks catch what a loader takes without complaint: a value read
+// from the file that is not finite (anywhere in what the loader reads, also
+// where no term looks), a value the terms use outside the range they rely
+// on, flags outside their set, a text table that ends early (its loader
+// repeats the last line), a binary file longer than its table, a cumulative
+// table that does not end at 1, or a table of zeros where the statistics must
+// put some weight. Each returns true for a sound table. The bounds are those
+// of the tables' formats and terms, not of one generated knowledge base, so
+// that any knowledge base in the same formats passes; the reason for each
+// bound is given in kbcheck.cpp. Each check runs once per run, in a few
+// plain loops over its table.
 
 #include <functional>
 #include <string>
@@ -58,25 +60,30 @@ bool checktordis(const MCSimulation& mc);
 // decreasing, ending within 0.01 of 1.
 bool checkphipsiprob(const ParseSeq& ps);
 
-// bnnewallbinsra, the cells a CA quadruple can reach (angle bins 0..102,
-// torsion bins 0..157): bond lengths in (0, 3] A, bond angles in [0, pi]
-// radians, torsions in [-360, 360] degrees.
+// bnnewallbinsra: every value of the six slots read (105 x 105 x 160 each)
+// finite; in the cells a CA quadruple can reach (angle bins 0..102, torsion
+// bins 0..157) bond lengths in (0, 3] A, bond angles in [0, pi] radians,
+// torsions in [-360, 360] degrees.
 bool checkca2nctables(const ParseSeq& ps);
 
 // sgsolve.txt: 20 x 101 burial energies, finite in [-50, 50], not all 0.
 bool checksolve(const ParseSeq& ps);
 
-// bnprobdof, the rows of the chi each type has, degrees 0..359: probabilities
-// in [0, 1] adding up to 1 within 0.01, energies finite in [-50, 50] and not
-// all 0, cumulative rows from 0 up, not decreasing, ending within 0.01 of 1.
+// bnprobdof: every value of the three blocks of 160 x 400 finite; in the
+// rows of the chi each type has, degrees 0..359, probabilities in [0, 1]
+// adding up to 1 within 0.01, energies in [-50, 50] and not all 0,
+// cumulative rows from 0 up, not decreasing, ending within 0.01 of 1. Run
+// before rotamerliballf replaces the energy block.
 bool checkprobdof(const Vostrim& vs);
 
-// rotamerliballf: pair potential of types 1..158 finite in [-50, 50], not
-// all 0; centroid distance in [0, 10] A (not all 0), angle in [0, pi], torsion
-// in [-2 pi, 2 pi] radians; squared contact distances in [0, 225] A^2, not
-// all 0; joint chi energies and per-degree chi energies (rows of the chi each
-// type has) finite in [-50, 50], not all 0; every library record with its chi
-// in [-360, 360] degrees, secondary-structure weights and burial in [0, 1],
-// score and energy in [-50, 50], and the cumulative probabilities of each
-// cell from 0 up, not decreasing, ending within 0.01 of 1.
+// rotamerliballf: every value read finite (the carried centroid tables 3..5,
+// all 160 x 400 per-degree chi energies and every field of each library
+// record included); pair potential of types 1..158 in [-50, 50], not all 0;
+// centroid distance in [0, 10] A (not all 0), angle in [0, pi], torsion in
+// [-2 pi, 2 pi] radians; squared contact distances in [0, 225] A^2, not all
+// 0; joint chi energies and per-degree chi energies (rows of the chi each
+// type has, degrees 0..359) in [-50, 50], not all 0; every library record
+// with its chi in [-360, 360] degrees, secondary-structure weights and burial
+// in [0, 1], score and energy in [-50, 50], and the cumulative probabilities
+// of each cell from 0 up, not decreasing, ending within 0.01 of 1.
 bool checkrotamerlib(const Vostrim& vs);

@@ -1,6 +1,7 @@
 // Damaged knowledge-base tables of the right size: each table the full-atom
-// run reads, zero-filled or holding a block of 1e300 or NaN, stops the run
-// before it writes anything, with one line on standard error naming the file.
+// run reads, zero-filled or holding a block of 1e300 or NaN (also a NaN where
+// no term looks but the loader reads), stops the run before it writes
+// anything, with one line on standard error naming the file.
 
 #include <gtest/gtest.h>
 
@@ -129,12 +130,31 @@ std::string DamagedTables::bin;
 TEST_F(DamagedTables, EachDamagedTableStopsTheRunNamingItBeforeAnythingIsWritten)
 {
     const std::string nan4 = bytesof(std::nanf(""));
+    const std::string nan8 = bytesof(std::nan(""));
     const std::string big8 = bytesof(1e300);
     // Byte offsets: bnramaprob holds 4 x 360 x 360 int32 flags, then the
-    // float64 energies; the library records of rotamerliballf start at byte
-    // 11,435,264 (after the pair potential at byte 0); bnprobdof's
-    // probabilities of GLU chi 1 start at byte 38,400.
+    // float64 energies.
     const long long ramaene = 4LL * 360 * 360 * 4;
+    // bnnewallbinsra: six slots of 105 x 105 cells of 160 float32 torsion
+    // bins; angle bins 103, 104 and torsion bins 158, 159 are never looked up.
+    const long long ca2nccell = 160LL * 4, ca2ncslot = 105LL * 105 * ca2nccell;
+    // bnprobdof: blocks of 160 rows of 400 float32 (probabilities, energies,
+    // cumulative); row aa x 8 + k holds chi k + 1 of type aa: GLU (type 3,
+    // three chi) has rows 24..26, GLY (type 5) none. Degrees 360..399 are
+    // never looked up.
+    const long long dofrow = 400LL * 4, dofblock = 160 * dofrow;
+    auto dofat = [&](long long block, long long row, long long degree) {
+        return block * dofblock + row * dofrow + degree * 4;
+    };
+    // rotamerliballf: pair potential (158 x 158 x 30 float64) at byte 0,
+    // centroid tables (6 x 20 x 72 x 72 float64, 3..5 read by nothing),
+    // contact distances (160 x 160 float32), joint chi tables (21 x 36 x 36
+    // float32), chi energies (a block as in bnprobdof), then the 108-byte
+    // library records from byte 11,435,264, those of CYS (one chi) first.
+    const long long sgic = 158LL * 158 * 30 * 8, sgictable = 20LL * 72 * 72 * 8;
+    const long long libene = sgic + 6 * sgictable + 160LL * 160 * 4 + 21LL * 36 * 36 * 4;
+    const long long records = libene + dofblock;
+    ASSERT_EQ(records, 11435264);
     struct damage {
         const char* what;
         const char* file;
@@ -147,6 +167,9 @@ TEST_F(DamagedTables, EachDamagedTableStopsTheRunNamingItBeforeAnythingIsWritten
         {"CA-trace tables with NaN", "bnnewallbinsra", "2drp1_ca.pdb", 4000, 4096, nan4},
         {"CA-trace tables zero-filled, model complete", "bnnewallbinsra", "2drp1_native.pdb", 0, -1,
          std::string(1, '\0')},
+        {"CA-trace length with NaN in torsion bin 159", "bnnewallbinsra", "2drp1_ca.pdb", 159 * 4, 4, nan4},
+        {"CA-trace N length with NaN in angle bin 104", "bnnewallbinsra", "2drp1_ca.pdb",
+         3 * ca2ncslot + 104 * 105 * ca2nccell, 4, nan4},
         {"Ramachandran tables zero-filled", "bnramaprob", "2drp1_ca.pdb", 0, -1, std::string(1, '\0')},
         {"Ramachandran energies of 1e300", "bnramaprob", "2drp1_ca.pdb", ramaene + 8000, 8000, big8},
         {"solvation table of zeros", "sgsolve.txt", "2drp1_ca.pdb", 0, -1, "0\n"},
@@ -156,11 +179,26 @@ TEST_F(DamagedTables, EachDamagedTableStopsTheRunNamingItBeforeAnythingIsWritten
         {"phi/psi sampling tables of zeros", "phipsiaass.txt", "2drp1_ca.pdb", 0, -1, "0\n"},
         {"phi/psi sampling tables with 1e300", "phipsiaass.txt", "2drp1_ca.pdb", 600000, 600, "1e300\n"},
         {"chi tables zero-filled", "bnprobdof", "2drp1_ca.pdb", 0, -1, std::string(1, '\0')},
-        {"chi probabilities of 1e300", "bnprobdof", "2drp1_ca.pdb", 38400, 8000, big8},
+        {"chi probabilities of 1e300", "bnprobdof", "2drp1_ca.pdb", dofat(0, 24, 0), 8000, big8},
+        {"chi probabilities with NaN at degree 360", "bnprobdof", "2drp1_ca.pdb", dofat(0, 24, 360), 4, nan4},
+        {"chi probabilities with NaN in a row of no chi", "bnprobdof", "2drp1_ca.pdb", dofat(0, 40, 100), 4,
+         nan4},
+        {"chi energies with NaN in a row of no chi", "bnprobdof", "2drp1_ca.pdb", dofat(1, 27, 0), 4, nan4},
+        {"chi energies with NaN at degree 399", "bnprobdof", "2drp1_ca.pdb", dofat(1, 25, 399), 4, nan4},
+        {"cumulative chi with NaN at degree 399", "bnprobdof", "2drp1_ca.pdb", dofat(2, 24, 399), 4, nan4},
         {"rotamer library zero-filled", "rotamerliballf", "2drp1_ca.pdb", 0, -1, std::string(1, '\0')},
         {"pair potential of 1e300", "rotamerliballf", "2drp1_ca.pdb", 0, 8000, big8},
         {"library records of 1e300", "rotamerliballf", "2drp1_ca.pdb", 100000000, 32768, big8},
         {"library records with NaN", "rotamerliballf", "2drp1_ca.pdb", 150000000, 4096, nan4},
+        {"carried centroid table with NaN", "rotamerliballf", "2drp1_ca.pdb", sgic + 3 * sgictable + 8000, 8,
+         nan8},
+        {"library chi energies with NaN in a row of no chi", "rotamerliballf", "2drp1_ca.pdb",
+         libene + dofat(0, 40, 100), 4, nan4},
+        {"library chi energies with NaN at degree 360", "rotamerliballf", "2drp1_ca.pdb",
+         libene + dofat(0, 24, 360), 4, nan4},
+        {"library record with NaN past its type's chi", "rotamerliballf", "2drp1_ca.pdb", records + 4, 4, nan4},
+        {"library record with NaN in a carried field", "rotamerliballf", "2drp1_ca.pdb", records + 5 * 108 + 84,
+         4, nan4},
     };
     for (const damage& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,6 +220,17 @@ TEST_F(DamagedTables, EachDamagedTableStopsTheRunNamingItBeforeAnythingIsWritten
         EXPECT_EQ(listdir(d), (std::vector<std::string>{"native.pdb", "start.pdb"}));
         EXPECT_EQ(readfile(d + "/start.pdb"), start);
         EXPECT_EQ(readfile(d + "/native.pdb"), native);
+        // vostrim judges the tables it shares the same way, the CA-trace
+        // tables also when its model needs no rebuild.
+        const std::string file = c.file;
+        if (file == "bnnewallbinsra" || file == "bnramaprob" || file == "prob-phipsi-360.txt" ||
+            file == "phipsiaass.txt") {
+            runresult v = runrefine(d, bin, "start.pdb", "native.pdb", 7, 10);
+            EXPECT_EQ(v.status, 2);
+            EXPECT_EQ(splitlines(v.err).size(), 1u) << v.err;
+            EXPECT_NE(v.err.find(path), std::string::npos) << v.err;
+            EXPECT_EQ(listdir(d), (std::vector<std::string>{"native.pdb", "start.pdb"}));
+        }
         cleardir(d);
 
         ASSERT_TRUE(copyrange(kbdir() + "/" + c.file, path, c.offset, length));
