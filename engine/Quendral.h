@@ -124,8 +124,8 @@ public:
 
     // ---- restraint to the reference model ----
     // Records a restraint for every pair of reference residues that are in the
-    // model (matched by residue number and insertion code) and lie more than one residue apart
-    // in the model; appends to the restraints already present.
+    // model (matched by residue number and insertion code) and lie more than
+    // one residue apart in the model; appends to the restraints already present.
     void getinitcontact(atom* refatoms, boneinfo* refres, int nref, boneinfo* modres,
                         int nmod, int n);
     // wt x mean over the restraints of |d(i,j) - d0| / sigma (CA-CA, angstroms).

@@ -192,7 +192,8 @@ std::string describeleftout(const leftout& c)
     add(c.afterter, "after a TER record inside the chain");
     add(c.chains, "of further chains");
     add(c.models, "of further models");
-    std::string text = std::to_string(c.total()) + " residues left out (";
+    std::string text = std::to_string(c.total()) + (c.total() == 1 ? " residue" : " residues") +
+                       " left out (";
     for (size_t k = 0; k < parts.size(); k++) text += (k ? ", " : "") + parts[k];
     return text + ")";
 }
