@@ -1,13 +1,14 @@
 #pragma once
-// The reason a file was not read. Readers print their one failure line on
-// standard output as they always have; failnote() prints it the same way and
-// also keeps it, so that a run which stops on the failure can repeat the
-// reason on its one line on standard error.
+// The reason a file was not read or written. Readers and writers print their
+// one failure line on standard output as they always have; failnote() prints
+// it the same way and also keeps it, so that a run which stops on the failure
+// can repeat the reason on its one line on standard error. Inside a run
+// (quietfailnotes) the line is only kept.
 
 #include <string>
 
-// printf-style: prints the line on standard output and keeps it (without its
-// line end) as the last failure note.
+// printf-style: prints the line on standard output (unless a quietfailnotes
+// lives) and keeps it (without its line end) as the last failure note.
 void failnote(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // The last note kept since clearfailnote(); empty when there is none.
